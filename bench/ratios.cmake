@@ -1,7 +1,7 @@
 # Prints the list/forward_list time ratio of every benchmark pair in a Google
 # Benchmark JSON report (medians when repeated), and each fitted order.
 #
-#   cmake -DRESULTS=<list_benchmark.json> -P ratios.cmake
+#   cmake -DRESULTS=<linked_list_benchmark.json> -P ratios.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/numbers.cmake")

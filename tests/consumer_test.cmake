@@ -1,0 +1,57 @@
+# Builds tests/consumer against the list library one way and checks what its
+# program prints: the library must come with its header and nothing else of
+# ours (no programs, no tests, no GoogleTest).
+#
+#   cmake -DROUTE=find_package|project|list -DSOURCE_DIR=<project> -DBUILD_DIR=<our build>
+#         -DWORK_DIR=<scratch> -DGENERATOR=... -DCXX_COMPILER=... -DCXX_FLAGS=...
+#         -DLINKER_FLAGS=... -DBUILD_TYPE=... -P consumer_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
+    endif()
+endfunction()
+
+if(ROUTE STREQUAL "find_package")
+    set(prefix "${WORK_DIR}/installed")
+    run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${BUILD_TYPE}")
+    set(route_option "-DCMAKE_PREFIX_PATH=${prefix}")
+elseif(ROUTE STREQUAL "project")
+    set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}")
+elseif(ROUTE STREQUAL "list")
+    set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}/list")
+else()
+    message(FATAL_ERROR "unknown ROUTE '${ROUTE}'")
+endif()
+
+set(consumer_build "${WORK_DIR}/build")
+run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer" -B "${consumer_build}" -G "${GENERATOR}"
+    "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}"
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    "${route_option}")
+run("${CMAKE_COMMAND}" --build "${consumer_build}")
+
+# Everything the consumer's build knows of: nothing of ours but the library.
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" --target help
+    OUTPUT_VARIABLE targets)
+string(REGEX MATCHALL "[A-Za-z0-9_]*(single_linked_list|linked_list_[a-z_]+|gtest|gmock|benchmark)[A-Za-z0-9_]*"
+    foreign "${targets}")
+if(foreign)
+    list(REMOVE_DUPLICATES foreign)
+    message(FATAL_ERROR "the consumer's build has targets of ours beyond the library: ${foreign}")
+endif()
+
+set(output_file "${WORK_DIR}/output.txt")
+execute_process(COMMAND "${consumer_build}/consumer" OUTPUT_FILE "${output_file}" RESULT_VARIABLE status)
+file(READ "${output_file}" actual)
+file(READ "${SOURCE_DIR}/tests/consumer/expected_output.txt" expected)
+if(NOT status EQUAL 0 OR NOT actual STREQUAL expected)
+    message(FATAL_ERROR "the consumer printed (status ${status}):\n${actual}\nexpected:\n${expected}")
+endif()
