@@ -1,0 +1,44 @@
+# Unpacks a release archive into an empty folder, checks that it holds the
+# program, the library with its header and CMake package, the README and the
+# LICENSE, and runs the program from there (through the emulator, if any).
+#
+#   cmake -DARCHIVE=<.tar.gz|.zip> -DWORK_DIR=<scratch> -DEXECUTABLE_SUFFIX=<.exe or empty>
+#         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -P package_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${ARCHIVE}")
+    message(FATAL_ERROR "no package at ${ARCHIVE}: make it first (cpack, or the workflow's package step)")
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${WORK_DIR}")
+
+get_filename_component(archive_name "${ARCHIVE}" NAME)
+string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
+set(root "${WORK_DIR}/${top}")
+
+set(missing "")
+foreach(file IN ITEMS
+        "bin/single_linked_list${EXECUTABLE_SUFFIX}"
+        include/linked_list.hpp
+        lib/cmake/linked_list/linked_list-config.cmake
+        lib/cmake/linked_list/linked_list-config-version.cmake
+        lib/cmake/linked_list/linked_list-targets.cmake
+        share/doc/single_linked_list/README.md
+        share/doc/single_linked_list/LICENSE)
+    if(NOT EXISTS "${root}/${file}")
+        list(APPEND missing "${file}")
+    endif()
+endforeach()
+file(GLOB library "${root}/lib/*linked_list*")
+if(NOT library)
+    list(APPEND missing "lib/<the linked_list library>")
+endif()
+if(missing)
+    message(FATAL_ERROR "${archive_name} lacks: ${missing}")
+endif()
+
+set(PROGRAM "${root}/bin/single_linked_list${EXECUTABLE_SUFFIX}")
+set(CASE plain)
+include("${CMAKE_CURRENT_LIST_DIR}/program_test.cmake")
