@@ -1,7 +1,9 @@
 # Prints the list/forward_list time ratio of every benchmark pair in a Google
-# Benchmark JSON report (medians when repeated), and each fitted order.
+# Benchmark JSON report (medians when repeated), and each fitted order; with
+# PLOT_DATA, also writes both times per node for gnuplot (plot.gp), a block
+# per operation.
 #
-#   cmake -DRESULTS=<linked_list_benchmark.json> -P ratios.cmake
+#   cmake -DRESULTS=<linked_list_benchmark.json> [-DPLOT_DATA=<file>] -P ratios.cmake
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/numbers.cmake")
@@ -55,6 +57,8 @@ endfunction()
 
 message("")
 message("operation                       N         list  forward_list  ratio")
+set(plot_data "# operation N list_time forward_list_time unit\n")
+set(plotted_operation "")
 foreach(run IN LISTS runs)
     if(NOT run MATCHES "^list_(.+)/([0-9]+)$")
         continue()
@@ -66,6 +70,12 @@ foreach(run IN LISTS runs)
         continue()
     endif()
     ratio(value ${time_${run}} ${time_${other}})
+    if(plotted_operation AND NOT plotted_operation STREQUAL operation)
+        string(APPEND plot_data "\n\n")
+    endif()
+    set(plotted_operation "${operation}")
+    string(APPEND plot_data
+        "${operation} ${length} ${time_${run}} ${time_${other}} ${unit_${run}}\n")
     format_time(list_time ${time_${run}} ${unit_${run}})
     format_time(other_time ${time_${other}} ${unit_${other}})
     string(APPEND operation "                              ")
@@ -76,6 +86,10 @@ foreach(run IN LISTS runs)
     pad(value "${value}" 7)
     message("${operation}${length}${list_time}${other_time}${value}")
 endforeach()
+
+if(PLOT_DATA)
+    file(WRITE "${PLOT_DATA}" "${plot_data}")
+endif()
 
 message("")
 list(SORT orders)
