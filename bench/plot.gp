@@ -1,7 +1,7 @@
 # Draws the cost per node against N for the list and std::forward_list, one
 # panel per operation, from the data that ratios.cmake writes.
 #
-#   gnuplot -e "data='<file>'; output='<file.svg>'" plot.gp
+#   gnuplot -e "data='<file>'" -e "output='<file.svg>'" plot.gp
 
 set terminal svg size 900,640 dynamic font "sans,12" background "white"
 set output output
