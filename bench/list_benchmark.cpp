@@ -1,18 +1,17 @@
 // Each list operation beside std::forward_list<int> doing the same work, with
 // std::cout sent to a buffer that discards, so that both pay the same
 // formatting and flushing but no device.
+#include "discarding_buffer.hpp"
 #include "linked_list.hpp"
 #include "list_test_support.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <forward_list>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <streambuf>
 #include <string>
 
 #if defined(__GLIBC__)
@@ -21,27 +20,7 @@
 
 namespace {
 
-// Accepts everything and keeps nothing; flushing is a no-op.
-class DiscardingBuffer : public std::streambuf {
-public:
-    DiscardingBuffer() { setp(space_.data(), space_.data() + space_.size()); }
-
-protected:
-    int_type overflow(int_type character) override
-    {
-        setp(space_.data(), space_.data() + space_.size());
-        return traits_type::not_eof(character);
-    }
-
-private:
-    std::array<char, 256> space_{};
-};
-
-// Sends std::cout to a DiscardingBuffer for as long as it lives.
-class DiscardedCout {
-    DiscardingBuffer buffer_;
-    list_test::CoutRedirect redirect_{&buffer_};
-};
+using list_bench::DiscardedCout;
 
 constexpr int inserted_value = 7;
 

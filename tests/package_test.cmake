@@ -21,6 +21,7 @@ set(root "${WORK_DIR}/${top}")
 set(missing "")
 foreach(file IN ITEMS
         "bin/single_linked_list${EXECUTABLE_SUFFIX}"
+        "bin/list_playground${EXECUTABLE_SUFFIX}"
         include/linked_list.hpp
         lib/cmake/linked_list/linked_list-config.cmake
         lib/cmake/linked_list/linked_list-config-version.cmake

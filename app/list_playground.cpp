@@ -1,0 +1,169 @@
+// The playground: runs the five list operations on a list of the learner's
+// own, one command line at a time, and shows the list and its handles after
+// every step. The work is done by the playground library; this is its entry
+// point: the arguments, the input, the prompt and the exit status.
+#include "playground_command.hpp"
+#include "playground_line_reader.hpp"
+#include "playground_session.hpp"
+#include "terminal.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr int usage_error = 2;
+
+constexpr std::string_view usage =
+    "usage: list_playground [FILE]\n"
+    "       list_playground -h | --help | --version\n"
+    "\n"
+    "Runs the list operations on a list of your own and shows the list and its\n"
+    "head and tail handles after every step. Reads one command a line from FILE,\n"
+    "or from standard input without FILE or with -. Blank lines and lines whose\n"
+    "first non-blank character is # are skipped.\n"
+    "\n";
+
+constexpr std::string_view greeting = "list_playground " LIST_PLAYGROUND_VERSION
+                                      ": a singly linked list of your own. Type help for the "
+                                      "commands, quit to end.";
+
+int usage_failure(const std::string& message)
+{
+    std::cerr << "list_playground: " << message << std::endl;
+    return usage_error;
+}
+
+// Flushes standard output and tells whether everything written to it arrived;
+// reports it when not.
+bool output_written()
+{
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "list_playground: writing standard output failed" << std::endl;
+        return false;
+    }
+    return true;
+}
+
+int exit_status_after_output()
+{
+    return output_written() ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+struct Input {
+    std::string name = "standard input";  // for messages
+    bool interactive = false;             // someone types at a terminal
+};
+
+// Makes standard input the input named by `argument` (`-`: standard input
+// itself), read as bytes. Returns the usage error's exit status when there
+// is no such input.
+std::optional<int> open_input(std::string_view argument, Input& input)
+{
+    if (argument == "-") {
+        terminal::read_standard_input_as_bytes();
+        input.interactive = terminal::standard_input_is_terminal();
+        return std::nullopt;
+    }
+    // The file takes standard input's place (in binary mode), so that both
+    // are read alike.
+    const std::string path(argument);
+    input.name = playground::quoted(argument, 200);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return usage_failure("cannot read " + input.name + ": it is a directory");
+    }
+    errno = 0;
+    if (std::freopen(path.c_str(), "rb", stdin) == nullptr) {
+        const int error = errno;
+        return usage_failure(
+            "cannot open " + input.name +
+            (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    }
+    return std::nullopt;
+}
+
+// Runs the session over the input; tells whether any line was rejected.
+bool run_session(const Input& input)
+{
+    bool any_rejected = false;
+    playground::Session session(
+        std::cerr, input.interactive ? playground::Echo::off : playground::Echo::on);
+    if (input.interactive) {
+        std::cout << greeting << std::endl;
+    }
+    playground::LineReader reader(*std::cin.rdbuf());
+    // Once standard output has failed, nothing more can be shown.
+    while (std::cout) {
+        if (input.interactive) {
+            std::cout << "> " << std::flush;
+        }
+        const std::optional<std::string_view> line = reader.next();
+        if (!line) {
+            if (input.interactive) {
+                std::cout << '\n';  // ends the prompt's line before the release lines
+            }
+            break;
+        }
+        const playground::LineOutcome outcome = session.run_line(*line);
+        any_rejected = any_rejected || outcome == playground::LineOutcome::rejected;
+        if (outcome == playground::LineOutcome::quit) {
+            break;
+        }
+    }
+    return any_rejected;
+}  // the session releases what is left
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2) {
+        return usage_failure(
+            "too many arguments (" + std::to_string(argc - 1) +
+            "); expected at most one: a file, - or an option");
+    }
+    std::string_view argument = "-";
+    if (argc == 2) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's interface
+        argument = argv[1];
+    }
+
+    if (argument == "-h" || argument == "--help") {
+        std::cout << usage << playground::help_text();
+        return exit_status_after_output();
+    }
+    if (argument == "--version") {
+        std::cout << "list_playground " LIST_PLAYGROUND_VERSION "\n";
+        return exit_status_after_output();
+    }
+    if (argument.size() > 1 && argument.front() == '-') {
+        return usage_failure(
+            "unknown option " + playground::quoted(argument) +
+            "; expected -h, --help, --version, - or a file");
+    }
+
+    Input input;
+    if (const std::optional<int> failure = open_input(argument, input)) {
+        return *failure;
+    }
+    const bool any_rejected = run_session(input);
+    const bool read_failed = std::ferror(stdin) != 0;
+    if (!output_written()) {
+        return EXIT_FAILURE;
+    }
+    if (read_failed) {
+        std::cerr << "list_playground: reading " << input.name << " failed" << std::endl;
+        return EXIT_FAILURE;
+    }
+    return any_rejected ? EXIT_FAILURE : EXIT_SUCCESS;
+}

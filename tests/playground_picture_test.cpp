@@ -1,0 +1,112 @@
+// The two-line picture of the list and its handles.
+#include "linked_list.hpp"
+#include "list_test_support.hpp"
+#include "playground_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using list_test::OwnedList;
+
+namespace {
+
+std::string
+picture(const Node* head, std::size_t length, const Node* tail, std::size_t tail_position)
+{
+    std::ostringstream out;
+    playground::draw_picture(out, head, length, tail, tail_position);
+    return out.str();
+}
+
+const Node* node_at(const Node* head, std::size_t position)
+{
+    for (std::size_t step = 1; step < position; ++step) {
+        head = head->next.get();
+    }
+    return head;
+}
+
+std::vector<int> counting(std::size_t length)
+{
+    std::vector<int> values(length);
+    std::iota(values.begin(), values.end(), 0);
+    return values;
+}
+
+}  // namespace
+
+TEST(Picture, OfAnEmptyList)
+{
+    EXPECT_EQ(picture(nullptr, 0, nullptr, 0), "head -> null\ntail -> null\n");
+}
+
+TEST(Picture, OfTheDemonstrationList)
+{
+    const OwnedList list({10, 1, 22, 32});
+    EXPECT_EQ(
+        picture(list.head, 4, node_at(list.head, 4), 4),
+        "head -> [10] -> [1] -> [22] -> [32] -> null\n"
+        "tail -> [32] (node 4 of 4)\n");
+}
+
+TEST(Picture, MarksAStaleTail)
+{
+    const OwnedList list({10, 1, 22, 32});
+    EXPECT_EQ(
+        picture(list.head, 4, node_at(list.head, 3), 3),
+        "head -> [10] -> [1] -> [22] -> [32] -> null\n"
+        "tail -> [22] (node 3 of 4, not the last node)\n");
+}
+
+TEST(Picture, PrintsValuesAsTheListDoes)
+{
+    const OwnedList list({INT_MIN, 0, INT_MAX});
+    EXPECT_EQ(
+        picture(list.head, 3, node_at(list.head, 3), 3),
+        "head -> [-2147483648] -> [0] -> [2147483647] -> null\n"
+        "tail -> [2147483647] (node 3 of 3)\n");
+}
+
+TEST(Picture, DrawsANullTailOfAListAsNull)
+{
+    const OwnedList list({5});
+    EXPECT_EQ(picture(list.head, 1, nullptr, 0), "head -> [5] -> null\ntail -> null\n");
+}
+
+TEST(Picture, DrawsTwentyNodesWhole)
+{
+    const OwnedList list(counting(20));
+    EXPECT_EQ(
+        picture(list.head, 20, node_at(list.head, 20), 20),
+        "head -> [0] -> [1] -> [2] -> [3] -> [4] -> [5] -> [6] -> [7] -> [8] -> [9] -> [10] -> "
+        "[11] -> [12] -> [13] -> [14] -> [15] -> [16] -> [17] -> [18] -> [19] -> null\n"
+        "tail -> [19] (node 20 of 20)\n");
+}
+
+TEST(Picture, CutsTwentyOneNodesToSixteen)
+{
+    const OwnedList list(counting(21));
+    EXPECT_EQ(
+        picture(list.head, 21, node_at(list.head, 21), 21),
+        "head -> [0] -> [1] -> [2] -> [3] -> [4] -> [5] -> [6] -> [7] -> [8] -> [9] -> [10] -> "
+        "[11] -> [12] -> [13] -> [14] -> [15] -> (5 more) -> null\n"
+        "tail -> [20] (node 21 of 21)\n");
+}
+
+// The picture walks only the nodes it draws: told of 100 nodes while the chain
+// holds 16, it draws them and counts the rest from the length it was given.
+TEST(Picture, WalksOnlyTheNodesItDraws)
+{
+    const OwnedList list(counting(16));
+    const Node tail(99);
+    EXPECT_EQ(
+        picture(list.head, 100, &tail, 100),
+        "head -> [0] -> [1] -> [2] -> [3] -> [4] -> [5] -> [6] -> [7] -> [8] -> [9] -> [10] -> "
+        "[11] -> [12] -> [13] -> [14] -> [15] -> (84 more) -> null\n"
+        "tail -> [99] (node 100 of 100)\n");
+}

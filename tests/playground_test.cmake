@@ -1,0 +1,158 @@
+# Runs list_playground as a process and checks its standard output and
+# standard error byte for byte, and its exit status.
+#
+#   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner;args>] -DLINE_ENDING=LF|CRLF
+#         -DCASES=<tests/playground> -DWORK_DIR=<scratch dir> -DVERSION=<x.y.z>
+#         -DCASE=<case> [-DSTATUS=<expected exit status>] -P playground_test.cmake
+#
+# Cases:
+#   script:NAME       CASES/NAME.txt on standard input; expects CASES/NAME.out,
+#                     CASES/NAME.err (none: empty) and STATUS
+#   script_crlf:NAME  the same with every LF of the script turned into CR LF:
+#                     the same output
+#   file_argument     CASES/handles.txt named as the argument
+#   dash_argument     `-` as the argument, CASES/handles.txt on standard input
+#   long_line         a generated line of 5,000 bytes between two commands
+#   help, help_short  --help and -h
+#   version           --version
+#   unknown_option, too_many_arguments, missing_file, directory: usage errors
+#   stdout_full       standard output on /dev/full (Linux only)
+#   stdin_directory   standard input opened on a directory (POSIX shell only)
+#
+# The expected files hold LF line ends; with LINE_ENDING=CRLF (a Windows
+# program, whose standard output and error are text streams) the expected
+# text has CR LF instead.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(command ${EMULATOR} "${PROGRAM}")
+set(input_file "")
+set(output_file "${WORK_DIR}/playground_${CASE}.out")
+set(errors_file "${WORK_DIR}/playground_${CASE}.err")
+string(REPLACE ":" "_" output_file "${output_file}")
+string(REPLACE ":" "_" errors_file "${errors_file}")
+set(expected_output "")
+set(expected_errors "")
+set(expected_status 0)
+set(check_output TRUE)
+
+# Reads an expected file, or the empty text when it does not exist.
+function(read_expected variable file)
+    set(text "")
+    if(EXISTS "${file}")
+        file(READ "${file}" text)
+    endif()
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The expected results of the script NAME.
+macro(expect_script name)
+    read_expected(expected_output "${CASES}/${name}.out")
+    read_expected(expected_errors "${CASES}/${name}.err")
+endmacro()
+
+macro(usage_error message)
+    set(expected_errors "list_playground: ${message}\n")
+    set(expected_status 2)
+endmacro()
+
+if(CASE MATCHES "^script:(.+)$")
+    set(input_file "${CASES}/${CMAKE_MATCH_1}.txt")
+    expect_script(${CMAKE_MATCH_1})
+    set(expected_status ${STATUS})
+elseif(CASE MATCHES "^script_crlf:(.+)$")
+    file(READ "${CASES}/${CMAKE_MATCH_1}.txt" script)
+    string(REPLACE "\n" "\r\n" script "${script}")
+    set(input_file "${WORK_DIR}/playground_crlf_${CMAKE_MATCH_1}.txt")
+    file(WRITE "${input_file}" "${script}")
+    expect_script(${CMAKE_MATCH_1})
+    set(expected_status ${STATUS})
+elseif(CASE STREQUAL "file_argument")
+    list(APPEND command "${CASES}/handles.txt")
+    expect_script(handles)
+elseif(CASE STREQUAL "dash_argument")
+    list(APPEND command -)
+    set(input_file "${CASES}/handles.txt")
+    expect_script(handles)
+elseif(CASE STREQUAL "long_line")
+    string(REPEAT "x" 5000 long_line)
+    set(input_file "${WORK_DIR}/playground_long_line.txt")
+    file(WRITE "${input_file}" "head 1\n${long_line}\ntail 2\n")
+    expect_script(long_line)
+    set(expected_status 1)
+elseif(CASE STREQUAL "help" OR CASE STREQUAL "help_short")
+    if(CASE STREQUAL "help")
+        list(APPEND command --help)
+    else()
+        list(APPEND command -h)
+    endif()
+    read_expected(expected_output "${CASES}/help.out")
+elseif(CASE STREQUAL "version")
+    list(APPEND command --version)
+    set(expected_output "list_playground ${VERSION}\n")
+elseif(CASE STREQUAL "unknown_option")
+    list(APPEND command --verbose)
+    usage_error("unknown option '--verbose'; expected -h, --help, --version, - or a file")
+elseif(CASE STREQUAL "too_many_arguments")
+    list(APPEND command "${CASES}/handles.txt" "${CASES}/demo.txt")
+    usage_error("too many arguments (2); expected at most one: a file, - or an option")
+elseif(CASE STREQUAL "missing_file")
+    list(APPEND command no-such-script.txt)
+    usage_error("cannot open 'no-such-script.txt': No such file or directory")
+elseif(CASE STREQUAL "directory")
+    list(APPEND command .)
+    usage_error("cannot read '.': it is a directory")
+elseif(CASE STREQUAL "stdout_full")
+    set(input_file "${CASES}/handles.txt")
+    set(output_file /dev/full)
+    set(check_output FALSE)
+    set(expected_errors "list_playground: writing standard output failed\n")
+    set(expected_status 1)
+elseif(CASE STREQUAL "stdin_directory")
+    set(command /bin/sh -c "exec \"$@\" < \"${CASES}\"" sh ${command})
+    set(expected_errors "list_playground: reading standard input failed\n")
+    set(expected_status 1)
+else()
+    message(FATAL_ERROR "unknown CASE '${CASE}'")
+endif()
+
+if(LINE_ENDING STREQUAL "CRLF")
+    string(REPLACE "\n" "\r\n" expected_output "${expected_output}")
+    string(REPLACE "\n" "\r\n" expected_errors "${expected_errors}")
+endif()
+
+set(input_option "")
+if(input_file)
+    set(input_option INPUT_FILE "${input_file}")
+endif()
+# The output goes to files, read back as bytes: execute_process would drop the
+# CR of every CR LF if it captured the output itself.
+execute_process(
+    COMMAND ${command}
+    ${input_option}
+    OUTPUT_FILE "${output_file}"
+    ERROR_FILE "${errors_file}"
+    RESULT_VARIABLE status)
+
+# Compares a file's bytes with a text, both as hex; records any difference.
+function(check_bytes what file expected_text)
+    file(READ "${file}" actual_hex HEX)
+    string(HEX "${expected_text}" expected_hex)
+    if(NOT actual_hex STREQUAL expected_hex)
+        file(READ "${file}" actual_text)
+        set(failures "${failures}${what} differs\n--- expected:\n${expected_text}\n--- actual:\n${actual_text}\n--- expected (hex): ${expected_hex}\n--- actual   (hex): ${actual_hex}\n" PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(failures "")
+if(NOT status STREQUAL "${expected_status}")
+    string(APPEND failures "exit status: expected ${expected_status}, got '${status}'\n")
+endif()
+if(check_output)
+    check_bytes("standard output" "${output_file}" "${expected_output}")
+endif()
+check_bytes("standard error" "${errors_file}" "${expected_errors}")
+
+if(failures)
+    message(FATAL_ERROR "case ${CASE}:\n${failures}")
+endif()
