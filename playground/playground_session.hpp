@@ -57,6 +57,8 @@ public:
 
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
+    // The node the tail handle is on, or null.
+    [[nodiscard]] const Node* tail() const { return tail_; }
     // The tail handle's node counted from 1 at the head; 0 when it is null.
     [[nodiscard]] std::size_t tail_position() const { return tail_position_; }
     [[nodiscard]] bool echo() const { return echo_ == Echo::on; }

@@ -88,12 +88,19 @@ private:
     std::optional<Session> session_;  // last, so that it is released while std::cout is captured
 };
 
-// The list, its length and the tail's position as the session reports them.
+// The list, its length, the tail's position and the node it is on, as the
+// session reports them.
 void expect_list(const Session& session, const Values& values, std::size_t tail_position)
 {
     EXPECT_EQ(values_of(session.head()), values);
     EXPECT_EQ(session.length(), values.size());
     EXPECT_EQ(session.tail_position(), tail_position);
+    const Node* node_at_tail_position = session.head();
+    for (std::size_t position = 1; node_at_tail_position != nullptr && position < tail_position;
+         ++position) {
+        node_at_tail_position = node_at_tail_position->next.get();
+    }
+    EXPECT_EQ(session.tail(), tail_position == 0 ? nullptr : node_at_tail_position);
 }
 
 const std::string demonstration = "> head 10\n"

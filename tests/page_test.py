@@ -1,0 +1,276 @@
+"""Drives the playground page in headless Chromium, opened from its file.
+
+    page_test.py --site DIR --screenshots DIR --terminal PROGRAM [ARGUMENT...]
+
+--terminal names the terminal program list_playground (with its runner, if it
+needs one), which the log of a scripted session is compared with.
+"""
+import argparse
+import functools
+import http.server
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+from dataclasses import dataclass, field
+from typing import List, Optional
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGUMENTS = None
+DRIVER = None
+RELEASE = " memory is free for node with data "
+DESKTOP = (1280, 1000)
+PHONE = (390, 844)
+
+
+def setUpModule():
+    global DRIVER
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + tempfile.mkdtemp(prefix="page-test-chromium-")):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    DRIVER = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def tearDownModule():
+    DRIVER.quit()
+
+
+def open_page(size=DESKTOP, url=None):
+    DRIVER.set_window_size(*size)
+    DRIVER.get(url or "file://" + os.path.join(os.path.abspath(ARGUMENTS.site), "index.html"))
+    WebDriverWait(DRIVER, 30).until(
+        lambda driver: driver.execute_script("return document.body.dataset.ready === 'true'"))
+    return DRIVER.execute_script(
+        "return performance.getEntriesByName('first-draw')[0].startTime")
+
+
+def command_line():
+    return DRIVER.find_element(By.ID, "command")
+
+
+def type_line(text):
+    command_line().send_keys(text + Keys.ENTER)
+
+
+def drawing():
+    """What the drawing shows, read from the SVG."""
+    return DRIVER.execute_script("""
+        const svg = document.getElementById('list-drawing');
+        const texts = (selector) => [...svg.querySelectorAll(selector)].map((e) => e.textContent);
+        const tail = svg.querySelector('.tail-label');
+        // Which box the tail arrow's tip is under, by where things are drawn:
+        // the lowest of those above the tip and across it.
+        const tip = tail.querySelector('.handle-arrow').getBBox();
+        const boxes = [...svg.querySelectorAll('.node, .more, .null')].map((e) => e.getBBox());
+        let under = -1;
+        boxes.forEach((b, index) => {
+            if (tip.x >= b.x && tip.x <= b.x + b.width && b.y < tip.y &&
+                (under < 0 || b.y > boxes[under].y)) under = index;
+        });
+        return {
+            values: texts('.node .value'),
+            more: texts('.more text'),
+            head: svg.querySelector('.head-label').dataset.target,
+            tail: tail.dataset.target,
+            tail_under: under,
+            stale: tail.classList.contains('stale'),
+            tail_text: texts('.tail-label text'),
+            label: svg.getAttribute('aria-label'),
+        };""")
+
+
+def log_lines():
+    return DRIVER.execute_script("""
+        return [...document.querySelectorAll('#log .line')].map((e) => ({
+            text: e.textContent, kind: e.className.replace('line line-', ''),
+            outcome: e.dataset.outcome || null}));""")
+
+
+@dataclass
+class Step:
+    """One line of the scripted session, typed or run by a button, and what it shows."""
+    line: str
+    values: Optional[List[str]] = None  # the boxes drawn after it; None: not checked
+    tail: str = ""  # the tail label's target: a position, "more" or "null"
+    tail_text: List[str] = field(default_factory=lambda: ["tail"])
+    more: List[str] = field(default_factory=list)
+    button: Optional[str] = None
+    error: Optional[str] = None  # the start of the error line that it must print
+
+
+DEMO_LIST = ["10", "1", "32"]
+LIST = ["10", "1", "32", "5"]
+SESSION = [
+    Step("demo", DEMO_LIST, "3", button="demo-button"),
+    Step("at 5 4", LIST, "3", ["tail", "not the last node"]),
+    Step("tail 7", LIST + ["7"], "5"),
+    Step("delete 5", LIST, "4"),
+    Step("frobnicate 3", LIST, "4", error="list_playground: line 5: unknown command 'frobnicate'"),
+    Step("head 2147483648", LIST, "4", error="list_playground: line 6: "),
+    Step("head " + "1" * 4995, LIST, "4", error="list_playground: line 7: "),
+    *[Step("tail %d" % value) for value in range(100, 120)],
+    Step("tail 120", LIST + [str(value) for value in range(100, 112)], "more",
+         ["tail", "node 25: [120]"], more=["(9 more)"]),
+    Step("clear", [], "null", button="clear-button"),
+    Step("quit", [], "null"),
+]
+
+
+class PageTestCase(unittest.TestCase):
+    def tearDown(self):
+        problems = [entry["message"] for entry in DRIVER.get_log("browser")
+                    if entry["level"] in ("SEVERE", "WARNING")]
+        self.assertEqual(problems, [], "the browser's console reports problems")
+
+
+class ScriptedSession(PageTestCase):
+    def test_drawing_and_log_follow_each_step_as_the_terminal_prints_them(self):
+        first_draw = open_page()
+        print("first drawing %.1f ms after the page began to load" % first_draw, file=sys.stderr)
+        for number, step in enumerate(SESSION, start=1):
+            with self.subTest(line=number, command=step.line[:20]):
+                lines_before = len(log_lines())
+                if step.button:
+                    DRIVER.find_element(By.ID, step.button).click()
+                else:
+                    type_line(step.line)
+                new_lines = log_lines()[lines_before:]
+                self.assertEqual(new_lines[0]["text"], "> " + step.line)
+                errors = [line["text"] for line in new_lines if line["kind"] == "error"]
+                if step.error:
+                    self.assertEqual(len(errors), 1)
+                    self.assertTrue(errors[0].startswith(step.error), errors[0])
+                else:
+                    self.assertEqual(errors, [])
+                if step.values is None:
+                    continue
+                shown = drawing()
+                self.assertEqual(shown["values"], step.values)
+                self.assertEqual(shown["more"], step.more)
+                self.assertEqual(shown["head"], "1" if step.values else "null")
+                self.assertEqual(shown["tail"], step.tail)
+                self.assertEqual(shown["tail_text"], step.tail_text)
+                self.assertEqual(shown["stale"], "not the last node" in step.tail_text)
+                # The tail arrow points at its box, or at "(K more)" or null after them.
+                boxes = len(step.values) + len(step.more)
+                under = {"null": boxes, "more": boxes - 1}
+                self.assertEqual(shown["tail_under"],
+                                 under[step.tail] if step.tail in under else int(step.tail) - 1)
+                # The drawing's text alternative is the terminal's last picture.
+                pictures = [line["text"] for line in log_lines() if line["kind"] == "picture"]
+                self.assertEqual(shown["label"], "; ".join(pictures[-2:]))
+
+        lines = log_lines()
+        releases = [line["text"] for line in lines if line["kind"] == "release"]
+        self.assertIn(RELEASE + "22", releases)  # the demo's delete 3
+        self.assertIn(RELEASE + "7", releases)   # the tail node, deleted
+        self.assertTrue(all(line["text"].startswith(RELEASE)
+                            for line in lines if line["kind"] == "release"))
+        notes = [line["text"] for line in lines if line["kind"] == "note"]
+        self.assertTrue(any("tail handle" in note for note in notes), notes)
+
+        # The page prints what the terminal program prints for the same lines,
+        # which echoes each valid command as the page shows what was typed.
+        script = "".join(step.line + "\n" for step in SESSION)
+        terminal = subprocess.run(ARGUMENTS.terminal, input=script.encode(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+        page = [line["text"] for line in lines if line["kind"] != "page" and
+                not (line["kind"] == "prompt" and line["outcome"] == "rejected")]
+        self.assertEqual(page, terminal.stdout.decode().splitlines())
+
+
+class History(PageTestCase):
+    def test_up_and_down_keys_go_through_the_typed_lines(self):
+        open_page()
+        for line in ("head 1", "head 2", "head 2", "display"):
+            type_line(line)
+        command_line().send_keys("tail")
+        expected = [(Keys.ARROW_UP, "display"), (Keys.ARROW_UP, "head 2"),
+                    (Keys.ARROW_UP, "head 1"), (Keys.ARROW_UP, "head 1"),
+                    (Keys.ARROW_DOWN, "head 2"), (Keys.ARROW_DOWN, "display"),
+                    (Keys.ARROW_DOWN, "tail"), (Keys.ARROW_DOWN, "tail")]
+        for key, value in expected:
+            command_line().send_keys(key)
+            self.assertEqual(command_line().get_attribute("value"), value)
+
+        command_line().send_keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ENTER)
+        self.assertEqual(drawing()["values"], ["2", "2", "2", "1"])
+
+
+class Buttons(PageTestCase):
+    def test_demo_and_clear_work_by_keyboard_alone(self):
+        open_page()
+        active = lambda: DRIVER.switch_to.active_element.get_attribute("id")
+        self.assertEqual(active(), "command")
+        chain = webdriver.ActionChains(DRIVER)
+        chain.send_keys(Keys.TAB).perform()
+        self.assertEqual(active(), "run-button")
+        chain = webdriver.ActionChains(DRIVER)
+        chain.send_keys(Keys.TAB, Keys.ENTER).perform()
+        self.assertEqual(active(), "demo-button")
+        self.assertEqual(drawing()["values"], ["10", "1", "32"])
+        self.assertEqual(log_lines()[-1]["text"], "tail -> [32] (node 3 of 3)")
+
+        for name, size in (("desktop", DESKTOP), ("phone", PHONE)):
+            DRIVER.set_window_size(*size)
+            # The drawing fits the page's width at both sizes.
+            self.assertFalse(DRIVER.execute_script(
+                "const box = document.getElementById('drawing');"
+                "return box.scrollWidth > box.clientWidth"
+                " || document.documentElement.scrollWidth > window.innerWidth;"), name)
+            DRIVER.save_screenshot(os.path.join(ARGUMENTS.screenshots, f"page-{name}.png"))
+
+        chain = webdriver.ActionChains(DRIVER)
+        chain.send_keys(Keys.TAB, Keys.SPACE).perform()
+        self.assertEqual(active(), "clear-button")
+        shown = drawing()
+        self.assertEqual((shown["values"], shown["head"], shown["tail"]), ([], "null", "null"))
+        releases = [line["text"] for line in log_lines()[-6:] if line["kind"] == "release"]
+        self.assertEqual(releases, [RELEASE + "32", RELEASE + "1", RELEASE + "10"])
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+class StaticServer(PageTestCase):
+    def test_the_page_works_served_over_http_too(self):
+        handler = functools.partial(QuietHandler, directory=ARGUMENTS.site)
+        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+            thread = threading.Thread(target=server.serve_forever)
+            thread.start()
+            try:
+                open_page(url="http://127.0.0.1:%d/" % server.server_address[1])
+                type_line("demo")
+                self.assertEqual(drawing()["values"], DEMO_LIST)
+            finally:
+                server.shutdown()
+                thread.join()
+
+
+def main():
+    global ARGUMENTS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--terminal", nargs="+", required=True)
+    ARGUMENTS, rest = parser.parse_known_args()
+    os.makedirs(ARGUMENTS.screenshots, exist_ok=True)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
