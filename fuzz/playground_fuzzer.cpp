@@ -28,7 +28,6 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,46 +78,8 @@ void append_release_line(std::string& text, int value)
     text += '\n';
 }
 
-// Records what a stream receives and whether all of it was flushed, in
-// storage that is kept from step to step.
-class StepRecorder : public std::streambuf {
-public:
-    StepRecorder() { text_.reserve(std::size_t{64} * 1024); }
-
-    void clear()
-    {
-        text_.clear();
-        flushed_ = 0;
-    }
-
-    [[nodiscard]] std::string_view text() const { return text_; }
-    [[nodiscard]] bool all_flushed() const { return flushed_ == text_.size(); }
-
-protected:
-    int_type overflow(int_type character) override
-    {
-        if (!traits_type::eq_int_type(character, traits_type::eof())) {
-            text_ += traits_type::to_char_type(character);
-        }
-        return traits_type::not_eof(character);
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        text_.append(text, static_cast<std::size_t>(count));
-        return count;
-    }
-
-    int sync() override
-    {
-        flushed_ = text_.size();
-        return 0;
-    }
-
-private:
-    std::string text_;
-    std::size_t flushed_ = 0;
-};
+// Storage for what a step prints, kept from step to step.
+constexpr std::size_t step_text_capacity = std::size_t{64} * 1024;
 
 // What a step must print: `before`, then a note line when `note`, then `after`.
 struct Expected {
@@ -373,9 +334,9 @@ void check_error(std::string_view error, std::size_t line_number, std::string_vi
 // A UTF-8 byte order mark, which the session skips before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-void run_session(playground::LineReader& reader, StepRecorder& output)
+void run_session(playground::LineReader& reader, list_test::FlushRecorder& output)
 {
-    StepRecorder errors;
+    list_test::FlushRecorder errors(step_text_capacity);
     std::ostream error_stream(&errors);
     Model model;
     Expected expected;
@@ -447,7 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the fuzzer's interface
         std::stringbuf input(std::string(data, data + size), std::ios::in);
         playground::LineReader reader(input);
-        StepRecorder output;
+        list_test::FlushRecorder output(step_text_capacity);
         const list_test::CoutRedirect redirect(&output);
         run_session(reader, output);
     }

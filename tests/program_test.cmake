@@ -67,14 +67,7 @@ execute_process(
     ERROR_FILE "${errors_file}"
     RESULT_VARIABLE status)
 
-# Compares a file's bytes with a text, both as hex; records any difference.
-function(check_bytes what file expected_text)
-    file(READ "${file}" actual_hex HEX)
-    string(HEX "${expected_text}" expected_hex)
-    if(NOT actual_hex STREQUAL expected_hex)
-        set(failures "${failures}${what} differs\n  expected (hex): ${expected_hex}\n  actual   (hex): ${actual_hex}\n" PARENT_SCOPE)
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
 
 set(failures "")
 if(expect_success)

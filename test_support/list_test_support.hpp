@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace list_test {
@@ -43,10 +44,11 @@ public:
         return chunks;
     }
 
-    [[nodiscard]] std::string unflushed() const
-    {
-        return text_.substr(flush_ends_.empty() ? 0 : flush_ends_.back());
-    }
+    [[nodiscard]] std::string unflushed() const { return text_.substr(flushed_size()); }
+
+    // Everything recorded since the last clear, flushed or not.
+    [[nodiscard]] std::string_view text() const { return text_; }
+    [[nodiscard]] bool all_flushed() const { return flushed_size() == text_.size(); }
 
 protected:
     int_type overflow(int_type character) override
@@ -65,13 +67,18 @@ protected:
 
     int sync() override
     {
-        if (text_.size() > (flush_ends_.empty() ? 0 : flush_ends_.back())) {
+        if (text_.size() > flushed_size()) {
             flush_ends_.push_back(text_.size());
         }
         return 0;
     }
 
 private:
+    [[nodiscard]] std::size_t flushed_size() const
+    {
+        return flush_ends_.empty() ? 0 : flush_ends_.back();
+    }
+
     std::string text_;
     std::vector<std::size_t> flush_ends_;
 };
