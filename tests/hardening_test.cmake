@@ -3,7 +3,11 @@
 # binary itself (ELF program headers and dynamic section, or the PE header).
 #
 #   cmake -DPROGRAM=<binary> -DTARGET=<target name> -DBUILD_DIR=<build tree>
-#         -DFORMAT=ELF|PE -DREADELF=<readelf> -DOBJDUMP=<objdump> -P hardening_test.cmake
+#         -DFORMAT=ELF|PE -DREADELF=<readelf> -DOBJDUMP=<objdump>
+#         [-DPOSITION_INDEPENDENT=ON] -P hardening_test.cmake
+#
+# POSITION_INDEPENDENT: the ELF program must be position-independent, so that
+# its addresses are randomised.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -25,7 +29,7 @@ math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})
     string(JSON file GET "${commands}" ${index} file)
     string(JSON command GET "${commands}" ${index} command)
-    if(file MATCHES "/(list|app)/[^/]+\\.cpp$")
+    if(file MATCHES "/(list|playground|app)/[^/]+\\.cpp$")
         foreach(flag IN LISTS compile_flags)
             string(FIND "${command}" " ${flag}" at)
             if(at EQUAL -1)
@@ -56,6 +60,12 @@ endforeach()
 if(FORMAT STREQUAL "ELF")
     execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+    if(POSITION_INDEPENDENT)
+        execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY)
+        if(NOT file_header MATCHES "\n +Type: +DYN ")
+            fail("not position-independent (ELF type is not DYN)")
+        endif()
+    endif()
     if(NOT headers MATCHES "\n +GNU_RELRO ")
         fail("no GNU_RELRO segment")
     endif()
