@@ -9,7 +9,7 @@ void draw_picture(
     const Node* tail,
     std::size_t tail_position)
 {
-    const std::size_t drawn = length > picture_whole_up_to ? picture_cut_to : length;
+    const std::size_t drawn = nodes_drawn(length);
     out << "head";
     const Node* node = head;
     for (std::size_t index = 0; index < drawn && node != nullptr; ++index) {

@@ -18,6 +18,12 @@ constexpr std::size_t picture_whole_up_to = 20;
 // ...to this many nodes, then "(K more)".
 constexpr std::size_t picture_cut_to = 16;
 
+// How many nodes the picture of a list of `length` nodes draws.
+constexpr std::size_t nodes_drawn(std::size_t length)
+{
+    return length > picture_whole_up_to ? picture_cut_to : length;
+}
+
 // Writes both lines, each ended with '\n'. The caller gives the list's length
 // and the tail handle's position (1 to length), which it keeps as it goes:
 // the picture walks at most picture_whole_up_to nodes, never the whole list.

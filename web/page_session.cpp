@@ -95,8 +95,7 @@ std::string PageSession::run_line(std::string_view line)
 std::string PageSession::list_json() const
 {
     const std::size_t length = session_->length();
-    const std::size_t drawn =
-        length > playground::picture_whole_up_to ? playground::picture_cut_to : length;
+    const std::size_t drawn = playground::nodes_drawn(length);
     const std::size_t tail_position = session_->tail_position();
 
     std::string values;
