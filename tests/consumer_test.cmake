@@ -1,8 +1,10 @@
 # Builds tests/consumer against the list library one way and checks what its
 # program prints: the library must come with its header and nothing else of
-# ours (no programs, no tests, no GoogleTest).
+# ours (no programs, no tests, no GoogleTest). The route `programs` adds the
+# whole project with LINKED_LIST_BUILD_PROGRAMS=ON: our programs come along
+# and build, and still nothing of our tests.
 #
-#   cmake -DROUTE=find_package|project|list -DSOURCE_DIR=<project> -DBUILD_DIR=<our build>
+#   cmake -DROUTE=find_package|project|list|programs -DSOURCE_DIR=<project> -DBUILD_DIR=<our build>
 #         -DWORK_DIR=<scratch> -DGENERATOR=... -DCXX_COMPILER=... -DCXX_FLAGS=...
 #         -DLINKER_FLAGS=... -DBUILD_TYPE=... -P consumer_test.cmake
 
@@ -26,6 +28,8 @@ elseif(ROUTE STREQUAL "project")
     set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}")
 elseif(ROUTE STREQUAL "list")
     set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}/list")
+elseif(ROUTE STREQUAL "programs")
+    set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}" -DLINKED_LIST_BUILD_PROGRAMS=ON)
 else()
     message(FATAL_ERROR "unknown ROUTE '${ROUTE}'")
 endif()
@@ -38,14 +42,40 @@ run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer" -B "${consumer_build}" 
     "${route_option}")
 run("${CMAKE_COMMAND}" --build "${consumer_build}")
 
-# Everything the consumer's build knows of: nothing of ours but the library.
+# Everything the consumer's build knows of: nothing of ours but the library
+# (and our programs, when asked for).
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" --target help
     OUTPUT_VARIABLE targets)
-string(REGEX MATCHALL "[A-Za-z0-9_]*(single_linked_list|linked_list_[a-z_]+|gtest|gmock|benchmark)[A-Za-z0-9_]*"
-    foreign "${targets}")
+if(ROUTE STREQUAL "programs")
+    set(foreign_names "[A-Za-z0-9_]*(tests?|fuzz|gtest|gmock|bench)[A-Za-z0-9_]*")
+else()
+    set(foreign_names "[A-Za-z0-9_]*(single_linked_list|linked_list_[a-z_]+|gtest|gmock|benchmark)[A-Za-z0-9_]*")
+endif()
+string(REGEX MATCHALL "${foreign_names}" foreign "${targets}")
 if(foreign)
     list(REMOVE_DUPLICATES foreign)
     message(FATAL_ERROR "the consumer's build has targets of ours beyond the library: ${foreign}")
+endif()
+
+# The same from the targets that the consumer's build defines or imports,
+# which also names those that build nothing (interface libraries).
+file(STRINGS "${consumer_build}/targets.txt" known)
+list(REMOVE_ITEM known consumer run warnings)
+if(ROUTE STREQUAL "programs")
+    foreach(program IN ITEMS single_linked_list list_playground)
+        if(NOT program IN_LIST known OR NOT EXISTS "${consumer_build}/linked_list/app/${program}")
+            message(FATAL_ERROR "the consumer's build did not build ${program}; it knows of: ${known}")
+        endif()
+    endforeach()
+    list(FILTER known INCLUDE REGEX "${foreign_names}")
+    set(expected "")
+elseif(ROUTE STREQUAL "find_package")
+    set(expected linked_list::linked_list)
+else()
+    set(expected linked_list)
+endif()
+if(NOT known STREQUAL expected)
+    message(FATAL_ERROR "the consumer's build has targets of ours beyond the library: ${known}")
 endif()
 
 set(output_file "${WORK_DIR}/output.txt")
