@@ -2,6 +2,7 @@
 # that the same presets work with GCC, Clang and MSVC. The presets decide
 # whether warnings are errors (CMAKE_COMPILE_WARNING_AS_ERROR).
 add_library(linked_list_warnings INTERFACE)
+add_library(linked_list::warnings ALIAS linked_list_warnings)
 if(MSVC)
     # C4265: virtual functions without a virtual destructor; C4365:
     # signed/unsigned conversion; C4777: a format string's argument types.
