@@ -43,9 +43,12 @@ run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/tests/consumer" -B "${consumer_build}" 
 run("${CMAKE_COMMAND}" --build "${consumer_build}")
 
 # Everything the consumer's build knows of: nothing of ours but the library
-# (and our programs, when asked for).
+# (and our programs, when asked for). The lines with a path (a folder's own
+# targets, a custom command's output) may hold any name and are left out.
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" --target help
     OUTPUT_VARIABLE targets)
+string(REPLACE "\n" ";" targets "${targets}")
+list(FILTER targets EXCLUDE REGEX "/")
 if(ROUTE STREQUAL "programs")
     set(foreign_names "[A-Za-z0-9_]*(tests?|fuzz|gtest|gmock|bench)[A-Za-z0-9_]*")
 else()
