@@ -39,9 +39,10 @@ foreach(index RANGE ${last})
     endif()
 endforeach()
 
-# The link of the program, from the Ninja build file.
+# The link of the program, from the Ninja build file: the one build line with
+# the target's own link rule (other targets' names may hold the program's).
 file(READ "${BUILD_DIR}/build.ninja" ninja)
-string(REGEX MATCH "\nbuild [^\n]*${TARGET}[^\n]*: CXX_EXECUTABLE_LINKER[^\n]*\n(  [^\n]*\n)*" link "${ninja}")
+string(REGEX MATCH "\nbuild [^\n]*: CXX_EXECUTABLE_LINKER__${TARGET}_[^\n]*\n(  [^\n]*\n)*" link "${ninja}")
 if(NOT link)
     fail("no link command for ${TARGET} in build.ninja")
 endif()
