@@ -2,6 +2,15 @@
 
 #include <iostream>
 
+// Built with LINKED_LIST_TRACE, each TRACE line reports what the statement
+// above it did (linked_list_trace.hpp); built without, it is no code at all.
+#if defined(LINKED_LIST_TRACE)
+#include "linked_list_trace.hpp"
+#else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): must swallow the TRACE lines
+#define TRACE(...) static_cast<void>(0)
+#endif
+
 Node::~Node()
 {
     // Reverse the chain behind this node, then release it from the front of the
@@ -11,26 +20,35 @@ Node::~Node()
     while (next) {
         std::unique_ptr<Node> following = std::move(next->next);
         next->next = std::move(reversed);
+        TRACE(linked, next);
         reversed = std::move(next);
+        TRACE(took, reversed);
         next = std::move(following);
+        TRACE(moved, next);
     }
     while (reversed) {
         // The move takes the successor out before the old front node is deleted.
         reversed = std::move(reversed->next);
+        TRACE(moved_back, reversed);
     }
     std::cout << " memory is free for node with data " << data << std::endl;
+    TRACE(released, this);
 }
 
 namespace {
 
-// The node `steps` links after `node`, or null when the chain ends first.
-// Walks at most the length of the chain, whatever `steps` is.
-Node* walk(Node* node, int steps)
+// The node before `position` (2 or more): position - 2 links on from the
+// first node, or null when the chain ends first. Walks at most the length of
+// the chain, whatever `position` is.
+Node* predecessor_of(Node* head, int position)
 {
-    for (; node != nullptr && steps > 0; --steps) {
-        node = node->next.get();
+    Node* predecessor = head;
+    TRACE(started, predecessor);
+    for (int links = position - 2; links > 0 && predecessor != nullptr; --links) {
+        predecessor = predecessor->next.get();
+        TRACE(moved, predecessor);
     }
-    return node;
+    return predecessor;
 }
 
 }  // namespace
@@ -38,8 +56,11 @@ Node* walk(Node* node, int steps)
 void insert_at_head(Node*& head, int value)
 {
     auto node = std::make_unique<Node>(value);
+    TRACE(allocated, node);
     node->next.reset(head);
+    TRACE(linked, node);
     head = node.release();
+    TRACE(handle, head);
 }
 
 void insert_at_tail(Node*& tail, int value)
@@ -50,12 +71,16 @@ void insert_at_tail(Node*& tail, int value)
     // Allocating before the walk leaves nothing between finding the last node
     // and linking to it, so the link needs no check for a node to release.
     auto node = std::make_unique<Node>(value);
+    TRACE(allocated, node);
     Node* const appended = node.get();
     while (tail->next) {
         tail = tail->next.get();
+        TRACE(moved, tail);
     }
     tail->next = std::move(node);
+    TRACE(linked, tail);
     tail = appended;
+    TRACE(handle, tail);
 }
 
 void insert_at_postion(Node*& head, int value, int position)
@@ -67,13 +92,16 @@ void insert_at_postion(Node*& head, int value, int position)
     if (position < 2) {
         return;
     }
-    Node* predecessor = walk(head, position - 2);
+    Node* const predecessor = predecessor_of(head, position);
     if (predecessor == nullptr) {
         return;
     }
     auto node = std::make_unique<Node>(value);
+    TRACE(allocated, node);
     node->next = std::move(predecessor->next);
+    TRACE(linked, node);
     predecessor->next = std::move(node);
+    TRACE(linked, predecessor);
 }
 
 void deleteNode(int position, Node*& head)
@@ -84,21 +112,30 @@ void deleteNode(int position, Node*& head)
     if (position == 1) {
         // The first node is owned through the head handle itself.
         const std::unique_ptr<Node> removed(head);
+        TRACE(took, removed);
         head = removed->next.release();
+        TRACE(unlinked, removed, head);
         return;
     }
-    Node* predecessor = walk(head, position - 2);
+    Node* const predecessor = predecessor_of(head, position);
     if (predecessor == nullptr || !predecessor->next) {
         return;
     }
     // Detach the node from its successor first, so that it is released alone.
     const std::unique_ptr<Node> removed = std::move(predecessor->next);
+    TRACE(took, removed);
     predecessor->next = std::move(removed->next);
+    TRACE(unlinked, removed, predecessor);
 }
 
 void display(Node* const& head)
 {
-    for (const Node* node = head; node != nullptr; node = node->next.get()) {
-        std::cout << node->data << std::endl;
+    const Node* current = head;
+    TRACE(started, current);
+    while (current != nullptr) {
+        std::cout << current->data << std::endl;
+        TRACE(printed, current);
+        current = current->next.get();
+        TRACE(moved, current);
     }
 }
