@@ -5,6 +5,7 @@
 #include "playground_command.hpp"
 #include "playground_line_reader.hpp"
 #include "playground_session.hpp"
+#include "playground_step.hpp"
 #include "terminal.hpp"
 
 #include <cerrno>
@@ -17,19 +18,22 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 constexpr int usage_error = 2;
 
 constexpr std::string_view usage =
-    "usage: list_playground [FILE]\n"
+    "usage: list_playground [--trace] [FILE]\n"
     "       list_playground -h | --help | --version\n"
     "\n"
     "Runs the list operations on a list of your own and shows the list and its\n"
     "head and tail handles after every step. Reads one command a line from FILE,\n"
     "or from standard input without FILE or with -. Blank lines and lines whose\n"
-    "first non-blank character is # are skipped.\n"
+    "first non-blank character is # are skipped. --trace starts in trace mode,\n"
+    "as the command trace on does: each step also shows what the list's code\n"
+    "did, line by line, and what it cost.\n"
     "\n";
 
 constexpr std::string_view greeting = "list_playground " LIST_PLAYGROUND_VERSION
@@ -62,6 +66,7 @@ int exit_status_after_output()
 struct Input {
     std::string name = "standard input";  // for messages
     bool interactive = false;             // someone types at a terminal
+    bool trace = false;                   // --trace
 };
 
 // Makes standard input the input named by `argument` (`-`: standard input
@@ -97,7 +102,8 @@ bool run_session(const Input& input)
 {
     bool any_rejected = false;
     playground::Session session(
-        std::cerr, input.interactive ? playground::Echo::off : playground::Echo::on);
+        input.interactive ? playground::Echo::off : playground::Echo::on,
+        input.trace ? playground::Trace::on : playground::Trace::off);
     if (input.interactive) {
         std::cout << greeting << std::endl;
     }
@@ -114,46 +120,53 @@ bool run_session(const Input& input)
             }
             break;
         }
-        const playground::LineOutcome outcome = session.run_line(*line);
-        any_rejected = any_rejected || outcome == playground::LineOutcome::rejected;
-        if (outcome == playground::LineOutcome::quit) {
+        const playground::Step& step = session.run_line(*line);
+        playground::write_step(step, std::cout, std::cerr);
+        any_rejected = any_rejected || step.outcome == playground::LineOutcome::rejected;
+        if (step.outcome == playground::LineOutcome::quit) {
             break;
         }
     }
+    if (std::cout) {
+        playground::write_step(session.finish(), std::cout, std::cerr);
+    }
     return any_rejected;
-}  // the session releases what is left
+}
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc > 2) {
-        return usage_failure(
-            "too many arguments (" + std::to_string(argc - 1) +
-            "); expected at most one: a file, - or an option");
-    }
-    std::string_view argument = "-";
-    if (argc == 2) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's interface
-        argument = argv[1];
-    }
-
-    if (argument == "-h" || argument == "--help") {
-        std::cout << usage << playground::help_text();
-        return exit_status_after_output();
-    }
-    if (argument == "--version") {
-        std::cout << "list_playground " LIST_PLAYGROUND_VERSION "\n";
-        return exit_status_after_output();
-    }
-    if (argument.size() > 1 && argument.front() == '-') {
-        return usage_failure(
-            "unknown option " + playground::quoted(argument) +
-            "; expected -h, --help, --version, - or a file");
-    }
-
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's interface
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     Input input;
-    if (const std::optional<int> failure = open_input(argument, input)) {
+    std::vector<std::string_view> files;
+    for (const std::string_view argument : arguments) {
+        if (argument == "-h" || argument == "--help") {
+            std::cout << usage << playground::help_text();
+            return exit_status_after_output();
+        }
+        if (argument == "--version") {
+            std::cout << "list_playground " LIST_PLAYGROUND_VERSION "\n";
+            return exit_status_after_output();
+        }
+        if (argument == "--trace") {
+            input.trace = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            return usage_failure(
+                "unknown option " + playground::quoted(argument) +
+                "; expected -h, --help, --version, --trace, - or a file");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() > 1) {
+        return usage_failure(
+            "too many files (" + std::to_string(files.size()) +
+            "); expected at most one file, or - for standard input");
+    }
+
+    if (const std::optional<int> failure = open_input(files.empty() ? "-" : files.front(), input)) {
         return *failure;
     }
     const bool any_rejected = run_session(input);

@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to a playground session through its line reader, as
-// the program does with a script, and checks every line against a
-// std::vector<int> model: everything the step prints (the echo, the
-// operation's lines, a note exactly when one is due, the picture), the list,
-// its length and the tail's position; that a rejected line gets exactly one
-// printable error line and changes nothing; that every step is flushed; and
-// at the end the release lines and that every allocation was given back.
+// the program does with a script, writes each step as the program does, and
+// checks every line against a std::vector<int> model: everything the step
+// prints (the echo, the operation's lines, a note exactly when one is due,
+// the picture), the list, its length and the tail's position; that a
+// rejected line gets exactly one printable error line and changes nothing;
+// that every step is flushed; and at the end the release lines and that
+// every allocation was given back. Half of the inputs run in trace mode, and
+// in both modes every call's cost is checked against the model's, its events
+// against the bound, the nodes they name against the list before the step,
+// and in trace mode its trace and cost lines.
 //
 // An input holds up to thousands of lines, so the checks of one step cost no
 // more than the step itself: the expected text is built in reused storage,
@@ -17,6 +21,7 @@
 #include "playground_command.hpp"
 #include "playground_line_reader.hpp"
 #include "playground_session.hpp"
+#include "playground_step.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +40,9 @@
 namespace {
 
 using playground::CommandKind;
+using playground::LineKind;
 using playground::LineOutcome;
+using playground::NodeRef;
 using playground::ParsedLine;
 
 void check(bool condition, const char* what)
@@ -99,6 +106,9 @@ struct Expected {
 // playground's rules written out again independently of the session.
 class Model {
 public:
+    // Forgets the costs of the line before.
+    void begin_line() { costs_.clear(); }
+
     // Runs a command on the model and writes what the session must print.
     void run(const playground::Command& command, std::string_view text, Expected& expected)
     {
@@ -123,14 +133,31 @@ public:
 
     [[nodiscard]] const std::vector<int>& values() const { return values_; }
     [[nodiscard]] std::size_t tail() const { return tail_; }
+    // What each list operation of the line must cost, in order.
+    [[nodiscard]] const std::vector<playground::Cost>& costs() const { return costs_; }
 
 private:
+    // Links followed by a walk to the node before `position` (2 or more):
+    // position - 2, unless the list ends first.
+    [[nodiscard]] std::size_t walk_to_predecessor(int position) const
+    {
+        return std::min(static_cast<std::size_t>(position) - 2, values_.size());
+    }
+
+    // Releasing the chain reverses it, then releases it from its far end.
+    void cost_release()
+    {
+        const std::size_t length = values_.size();
+        costs_.push_back({length > 1 ? 2 * (length - 1) : 0, 0, length});
+    }
+
     // Changes the model and appends the operation's lines; tells whether the
     // command draws a picture.
     bool change(const playground::Command& command, Expected& expected)
     {
         switch (command.kind) {
         case CommandKind::head:
+            costs_.push_back({0, 1, 0});
             values_.insert(values_.begin(), command.value);
             ++tail_;  // from null onto the only node, or along with its node
             return true;
@@ -144,16 +171,20 @@ private:
             remove(command.position, expected);
             return true;
         case CommandKind::display:
+            costs_.push_back({values_.size(), 0, 0});
             for (const int shown : values_) {
                 append_number(expected.before, shown);
                 expected.before += '\n';
             }
             return true;
         case CommandKind::clear:
+            cost_release();
             release(expected.before);
             return true;
         case CommandKind::demo:
             demo(expected);
+            return false;
+        case CommandKind::trace:
             return false;
         case CommandKind::help:
             expected.before += playground::help_text();
@@ -167,9 +198,11 @@ private:
     void append(int value, Expected& expected)
     {
         if (tail_ == 0) {
+            costs_.push_back({});
             expected.note = true;
             return;
         }
+        costs_.push_back({values_.size() - tail_, 1, 0});
         expected.note = tail_ != values_.size();  // walked on from a stale tail
         values_.push_back(value);
         tail_ = values_.size();
@@ -177,7 +210,10 @@ private:
 
     void insert(int value, int position, Expected& expected)
     {
-        if (!in_range(position, values_.size() + 1)) {
+        const bool fits = in_range(position, values_.size() + 1);
+        costs_.push_back(
+            {position >= 2 ? walk_to_predecessor(position) : 0, fits ? std::size_t{1} : 0, 0});
+        if (!fits) {
             expected.note = true;
             return;
         }
@@ -190,7 +226,12 @@ private:
 
     void remove(int position, Expected& expected)
     {
-        if (!in_range(position, values_.size())) {
+        const bool fits = in_range(position, values_.size());
+        costs_.push_back(
+            {position >= 2 && !values_.empty() ? walk_to_predecessor(position) : 0,
+             0,
+             fits ? std::size_t{1} : 0});
+        if (!fits) {
             expected.note = true;
             return;
         }
@@ -207,6 +248,9 @@ private:
 
     void demo(Expected& expected)
     {
+        if (!values_.empty()) {
+            cost_release();
+        }
         release(expected.before);
         for (const std::string_view step : demo_script) {
             const ParsedLine parsed = playground::parse_line(step);
@@ -260,6 +304,7 @@ private:
     std::vector<int> values_;
     std::size_t tail_ = 0;
     Expected step_;  // the output of one step of the demonstration
+    std::vector<playground::Cost> costs_;
 };
 
 // As many nodes as a picture draws at most.
@@ -317,6 +362,84 @@ void check_output(std::string_view actual, const Expected& expected)
     check(actual == expected.after, "the step printed another picture");
 }
 
+// A node named by an event: where it was when its call began.
+void check_node(const NodeRef& node, const std::vector<int>& values)
+{
+    if (node.place == NodeRef::Place::listed) {
+        check(
+            node.position >= 1 && node.position <= values.size() &&
+                values[node.position - 1] == node.value,
+            "an event names a node that was not there");
+    }
+}
+
+// What the list's code did in the step: each call within the bound and at the
+// model's cost, its events naming nodes of the list as it was (`values`, the
+// model before the step, when given; not for demo, whose calls each begin
+// afresh), and in
+// trace mode a trace line for each event and a cost line for each call.
+void check_calls(
+    const playground::Step& step, const Model& model, const std::vector<int>* values, bool traced)
+{
+    const std::vector<playground::Cost>& costs = model.costs();
+    check(step.calls.size() == costs.size(), "the step made other calls");
+    std::size_t events = 0;
+    for (std::size_t index = 0; index < costs.size(); ++index) {
+        const playground::Call& call = step.calls[index];
+        check(
+            call.cost.links_followed == costs[index].links_followed &&
+                call.cost.nodes_allocated == costs[index].nodes_allocated &&
+                call.cost.nodes_released == costs[index].nodes_released,
+            "a call cost other than the model says");
+        check(call.event_count <= playground::max_events_per_call, "a call kept too many events");
+        check(call.first_event == events, "a call's events are not where it says");
+        events += call.event_count;
+    }
+    check(events == step.events.size(), "the step holds events of no call");
+    for (const playground::TraceEvent& event : step.events) {
+        if (values == nullptr) {
+            break;
+        }
+        const bool playground_move = event.kind == playground::EventKind::tail_on_first ||
+                                     event.kind == playground::EventKind::tail_off_released;
+        if (playground_move) {
+            // Where the tail handle is after the step.
+            check(
+                event.node.position == model.tail() &&
+                    (model.tail() == 0 || model.values()[model.tail() - 1] == event.node.value),
+                "the playground's move names another node");
+            continue;
+        }
+        check_node(event.node, *values);
+        check_node(event.target, *values);
+        check_node(event.owner_node, *values);
+    }
+    std::size_t trace_lines = 0;
+    std::size_t cost_lines = 0;
+    for (const playground::Line& line : step.lines) {
+        trace_lines += line.kind == LineKind::trace ? 1 : 0;
+        cost_lines += line.kind == LineKind::cost ? 1 : 0;
+    }
+    check(trace_lines == (traced ? step.events.size() : 0), "the trace lines are not the events");
+    check(cost_lines == (traced ? step.calls.size() : 0), "the cost lines are not the calls");
+}
+
+// The step's lines as the program writes them to standard output, without
+// the trace's own lines, and to standard error.
+void write_without_trace(const playground::Step& step, std::string& output, std::string& errors)
+{
+    output.clear();
+    errors.clear();
+    for (const playground::Line& line : step.lines) {
+        if (line.kind == LineKind::trace || line.kind == LineKind::cost) {
+            continue;
+        }
+        std::string& text = line.kind == LineKind::error ? errors : output;
+        text += step.line_text(line);
+        text += '\n';
+    }
+}
+
 void check_error(std::string_view error, std::size_t line_number, std::string_view parser_error)
 {
     std::string prefix = "list_playground: line ";
@@ -334,68 +457,93 @@ void check_error(std::string_view error, std::size_t line_number, std::string_vi
 // A UTF-8 byte order mark, which the session skips before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-void run_session(playground::LineReader& reader, list_test::FlushRecorder& output)
+void run_session(playground::LineReader& reader, bool traced)
 {
-    list_test::FlushRecorder errors(step_text_capacity);
-    std::ostream error_stream(&errors);
+    list_test::FlushRecorder written(step_text_capacity);
+    std::ostream out(&written);
+    std::ostringstream error_stream;
+    std::string output;
+    std::string errors;
+    output.reserve(step_text_capacity);
+    errors.reserve(step_text_capacity);
     Model model;
     Expected expected;
-    {
-        playground::Session session(error_stream, playground::Echo::on);
-        std::size_t line_number = 0;
-        while (const std::optional<std::string_view> line = reader.next()) {
-            ++line_number;
-            std::string_view text = *line;
-            if (line_number == 1 && text.size() <= playground::max_line_bytes &&
-                starts_with(text, byte_order_mark)) {
-                text.remove_prefix(byte_order_mark.size());
+    std::vector<int> before;
+    playground::Session session(
+        playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off);
+    bool trace_on = traced;
+    std::size_t line_number = 0;
+    while (const std::optional<std::string_view> line = reader.next()) {
+        ++line_number;
+        std::string_view text = *line;
+        if (line_number == 1 && text.size() <= playground::max_line_bytes &&
+            starts_with(text, byte_order_mark)) {
+            text.remove_prefix(byte_order_mark.size());
+        }
+        const ParsedLine parsed = playground::parse_line(text);
+        const FirstNodes nodes = first_nodes(session.head());
+        const std::size_t length = session.length();
+        const std::size_t tail = session.tail_position();
+        // The list before the step, where the events are checked against it:
+        // short lists only, so that a check costs no more than the step.
+        const bool check_positions = model.values().size() <= 2 * checked_nodes;
+        if (check_positions) {
+            before = model.values();
+        }
+
+        const playground::Step& step = session.run_line(*line);
+        written.clear();
+        playground::write_step(step, out, error_stream);
+        check(written.all_flushed(), "the step left output unflushed");
+        check(session.line_number() == line_number, "the line number is off");
+        write_without_trace(step, output, errors);
+
+        model.begin_line();
+        if (parsed.kind == ParsedLine::Kind::command) {
+            model.run(parsed.command, parsed.text, expected);
+            check_output(output, expected);
+            check(errors.empty(), "a valid line wrote an error");
+            check(
+                step.outcome == (parsed.command.kind == CommandKind::quit ? LineOutcome::quit
+                                                                          : LineOutcome::valid),
+                "a valid line's outcome is wrong");
+            const bool single_call = parsed.command.kind != CommandKind::demo;
+            check_calls(step, model, check_positions && single_call ? &before : nullptr, trace_on);
+            if (parsed.command.kind == CommandKind::trace) {
+                trace_on = parsed.command.on;
             }
-            const ParsedLine parsed = playground::parse_line(text);
-            const FirstNodes nodes = first_nodes(session.head());
-            const std::size_t length = session.length();
-            const std::size_t tail = session.tail_position();
-
-            output.clear();
-            errors.clear();
-            const LineOutcome outcome = session.run_line(*line);
-            check(session.line_number() == line_number, "the line number is off");
-            check(output.all_flushed(), "the step left output unflushed");
-
-            if (parsed.kind == ParsedLine::Kind::command) {
-                model.run(parsed.command, parsed.text, expected);
-                check_output(output.text(), expected);
-                check(errors.text().empty(), "a valid line wrote an error");
-                check(
-                    outcome == (parsed.command.kind == CommandKind::quit ? LineOutcome::quit
-                                                                         : LineOutcome::valid),
-                    "a valid line's outcome is wrong");
+        } else {
+            const bool rejected = parsed.kind == ParsedLine::Kind::error;
+            check(
+                step.outcome == (rejected ? LineOutcome::rejected : LineOutcome::valid),
+                "a skipped or rejected line's outcome is wrong");
+            check(output.empty(), "a skipped or rejected line printed something");
+            check(step.calls.empty(), "a skipped or rejected line called the list");
+            check(
+                first_nodes(session.head()) == nodes && session.length() == length &&
+                    session.tail_position() == tail,
+                "a skipped or rejected line changed the list");
+            if (rejected) {
+                check_error(errors, line_number, parsed.error);
             } else {
-                const bool rejected = parsed.kind == ParsedLine::Kind::error;
-                check(
-                    outcome == (rejected ? LineOutcome::rejected : LineOutcome::valid),
-                    "a skipped or rejected line's outcome is wrong");
-                check(output.text().empty(), "a skipped or rejected line printed something");
-                check(
-                    first_nodes(session.head()) == nodes && session.length() == length &&
-                        session.tail_position() == tail,
-                    "a skipped or rejected line changed the list");
-                if (rejected) {
-                    check_error(errors.text(), line_number, parsed.error);
-                } else {
-                    check(errors.text().empty(), "a skipped line wrote an error");
-                }
-            }
-            check_list(session, model, false);
-            if (outcome == LineOutcome::quit) {
-                break;
+                check(errors.empty(), "a skipped line wrote an error");
             }
         }
-        check_list(session, model, true);
-        output.clear();
+        check_list(session, model, false);
+        if (step.outcome == LineOutcome::quit) {
+            break;
+        }
     }
+    check_list(session, model, true);
+    const playground::Step& finished = session.finish();
+    write_without_trace(finished, output, errors);
     std::string released;
     model.release(released);
-    check(output.text() == released, "the end released other lines");
+    check(output == released, "the end released other lines");
+    check(
+        finished.lines.size() ==
+            static_cast<std::size_t>(std::count(released.begin(), released.end(), '\n')),
+        "the end wrote lines of the trace");
 }
 
 }  // namespace
@@ -408,9 +556,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the fuzzer's interface
         std::stringbuf input(std::string(data, data + size), std::ios::in);
         playground::LineReader reader(input);
-        list_test::FlushRecorder output(step_text_capacity);
-        const list_test::CoutRedirect redirect(&output);
-        run_session(reader, output);
+        // Half of the inputs, as the fuzzer varies their length, in trace mode.
+        run_session(reader, size % 2 == 1);
     }
     check(
         allocation_counter::allocations() - allocations_before ==

@@ -1,6 +1,7 @@
 #include "playground_command.hpp"
 
-#include <array>
+#include "playground_line_reader.hpp"
+
 #include <cstdint>
 #include <limits>
 
@@ -30,41 +31,29 @@ std::string hex_byte(unsigned char byte)
     return {'0', 'x', digits[byte / 16U], digits[byte % 16U]};
 }
 
-// The shape of each command: its name, how many numbers it takes and how
-// they are called.
-struct CommandShape {
-    std::string_view name;
-    CommandKind kind;
-    std::size_t numbers;
-    std::string_view usage;  // for "expected <usage>"
-};
-
-constexpr std::array<CommandShape, 9> shapes{{
-    {"head", CommandKind::head, 1, "head VALUE"},
-    {"tail", CommandKind::tail, 1, "tail VALUE"},
-    {"at", CommandKind::at, 2, "at VALUE POSITION"},
-    {"delete", CommandKind::delete_node, 1, "delete POSITION"},
-    {"display", CommandKind::display, 0, "display"},
-    {"clear", CommandKind::clear, 0, "clear"},
-    {"demo", CommandKind::demo, 0, "demo"},
-    {"help", CommandKind::help, 0, "help"},
-    {"quit", CommandKind::quit, 0, "quit"},
-}};
-
-constexpr std::string_view command_names =
-    "one of head, tail, at, delete, display, clear, demo, help, quit";
-
-// The names of a command's numbers, in the order they are written.
-std::array<std::string_view, 2> number_names(CommandKind kind)
+// How an argument is called in messages and in the usage.
+std::string_view argument_name(Argument argument)
 {
-    switch (kind) {
-    case CommandKind::at:
-        return {"VALUE", "POSITION"};
-    case CommandKind::delete_node:
-        return {"POSITION", ""};
-    default:
-        return {"VALUE", ""};
+    switch (argument) {
+    case Argument::value:
+        return "VALUE";
+    case Argument::position:
+        return "POSITION";
+    case Argument::on_off:
+        return "on|off";
     }
+    return "";
+}
+
+// "one of head, tail, ..., quit", from the table.
+std::string command_names()
+{
+    std::string names = "one of ";
+    for (const CommandSpec& command : commands) {
+        names += command.name;
+        names += command.kind == commands.back().kind ? "" : ", ";
+    }
+    return names;
 }
 
 ParsedLine error(std::string what)
@@ -105,6 +94,26 @@ std::string read_number(std::string_view name, std::string_view word, int& numbe
     return {};
 }
 
+// Reads one argument of `command` into `parsed`; returns the error text, or
+// an empty string.
+std::string
+read_argument(const CommandSpec& command, Argument argument, std::string_view word, Command& parsed)
+{
+    switch (argument) {
+    case Argument::value:
+        return read_number(argument_name(argument), word, parsed.value);
+    case Argument::position:
+        return read_number(argument_name(argument), word, parsed.position);
+    case Argument::on_off:
+        if (word == "on" || word == "off") {
+            parsed.on = word == "on";
+            return {};
+        }
+        return quoted(word) + " is neither on nor off; expected " + std::string(command.usage);
+    }
+    return {};
+}
+
 // Only printable ASCII and blanks: nothing else could be a command, and the
 // messages can then quote words as they are. Returns the error text for the
 // first other byte of `text`, whose first byte is at `first_column`; an empty
@@ -123,7 +132,7 @@ std::string unprintable_byte(std::string_view text, std::size_t first_column)
     return {};
 }
 
-// The command word, its numbers and the first word too many, if any.
+// The command word, its arguments and the first word too many, if any.
 struct Words {
     std::array<std::string_view, 4> words{};
     std::size_t count = 0;
@@ -143,32 +152,31 @@ Words split(std::string_view text)
     return words;
 }
 
-const CommandShape* shape_named(std::string_view name)
+const CommandSpec* command_named(std::string_view name)
 {
-    for (const CommandShape& shape : shapes) {
-        if (shape.name == name) {
-            return &shape;
+    for (const CommandSpec& command : commands) {
+        if (command.name == name) {
+            return &command;
         }
     }
     return nullptr;
 }
 
-// Says which numbers are missing or which word is too many; an empty string
+// Says which arguments are missing or which word is too many; an empty string
 // when the count is right.
-std::string count_problem(const CommandShape& shape, const Words& words)
+std::string count_problem(const CommandSpec& command, const Words& words)
 {
-    const std::array<std::string_view, 2> names = number_names(shape.kind);
-    const std::size_t numbers = words.count - 1;
-    if (numbers < shape.numbers) {
-        std::string missing(names.at(numbers));
-        if (shape.numbers - numbers == 2) {
-            missing += " and " + std::string(names[1]);
+    const std::size_t given = words.count - 1;
+    if (given < command.argument_count) {
+        std::string missing(argument_name(command.arguments.at(given)));
+        if (command.argument_count - given == 2) {
+            missing += " and " + std::string(argument_name(command.arguments[1]));
         }
-        return "missing " + missing + "; expected " + std::string(shape.usage);
+        return "missing " + missing + "; expected " + std::string(command.usage);
     }
-    if (numbers > shape.numbers) {
-        return "extra word " + quoted(words.words.at(shape.numbers + 1)) + "; expected " +
-               std::string(shape.usage);
+    if (given > command.argument_count) {
+        return "extra word " + quoted(words.words.at(command.argument_count + 1)) + "; expected " +
+               std::string(command.usage);
     }
     return {};
 }
@@ -216,13 +224,11 @@ ParsedLine parse_line(std::string_view line)
     }
 
     const Words words = split(text);
-    const CommandShape* shape = shape_named(words.words[0]);
-    if (shape == nullptr) {
-        return error(
-            "unknown command " + quoted(words.words[0]) + "; expected " +
-            std::string(command_names));
+    const CommandSpec* command = command_named(words.words[0]);
+    if (command == nullptr) {
+        return error("unknown command " + quoted(words.words[0]) + "; expected " + command_names());
     }
-    problem = count_problem(*shape, words);
+    problem = count_problem(*command, words);
     if (!problem.empty()) {
         return error(std::move(problem));
     }
@@ -230,12 +236,10 @@ ParsedLine parse_line(std::string_view line)
     ParsedLine parsed;
     parsed.kind = ParsedLine::Kind::command;
     parsed.text = text;
-    parsed.command.kind = shape->kind;
-    const std::array<std::string_view, 2> names = number_names(shape->kind);
-    for (std::size_t index = 0; index < shape->numbers; ++index) {
-        const bool is_position = names.at(index) == "POSITION";
-        int& number = is_position ? parsed.command.position : parsed.command.value;
-        problem = read_number(names.at(index), words.words.at(index + 1), number);
+    parsed.command.kind = command->kind;
+    for (std::size_t index = 0; index < command->argument_count; ++index) {
+        problem = read_argument(
+            *command, command->arguments.at(index), words.words.at(index + 1), parsed.command);
         if (!problem.empty()) {
             return error(std::move(problem));
         }
@@ -243,19 +247,39 @@ ParsedLine parse_line(std::string_view line)
     return parsed;
 }
 
-std::string_view help_text()
+// `help` pads the usages to this width, so that the descriptions line up.
+constexpr std::size_t usage_width = 20;
+
+constexpr bool every_usage_fits()
 {
-    return "commands, one per line:\n"
-           "  head VALUE          insert_at_head(head, VALUE)\n"
-           "  tail VALUE          insert_at_tail(tail, VALUE)\n"
-           "  at VALUE POSITION   insert_at_postion(head, VALUE, POSITION)\n"
-           "  delete POSITION     deleteNode(POSITION, head)\n"
-           "  display             display(head)\n"
-           "  clear               delete head, then both handles null\n"
-           "  demo                clear, then the demonstration's seven steps\n"
-           "  help                this list\n"
-           "  quit                end the session (so does the end of the input)\n"
-           "VALUE and POSITION are whole numbers; positions count from 1 at the head.\n";
+    for (const CommandSpec& command : commands) {
+        if (command.usage.size() >= usage_width) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_usage_fits());
+
+void append_help_line(std::string& out, const CommandSpec& command)
+{
+    out += "  ";
+    out += command.usage;
+    out.append(usage_width - command.usage.size(), ' ');
+    out += command.description;
+}
+
+std::string help_text()
+{
+    std::string help(help_heading);
+    help += '\n';
+    for (const CommandSpec& command : commands) {
+        append_help_line(help, command);
+        help += '\n';
+    }
+    help += help_closing;
+    help += '\n';
+    return help;
 }
 
 }  // namespace playground

@@ -1,27 +1,73 @@
-// Reading and checking one command line of the playground.
+// Reading and checking one command line of the playground, and the table of
+// its commands that the parser, `help` and every front end take their words
+// from.
 //
-// A line holds one command and its numbers, separated by spaces or tabs, with
-// leading and trailing blanks ignored. VALUE and POSITION are decimal ints
-// (-2147483648 to 2147483647) with an optional leading '-'. Empty lines and
-// lines whose first non-blank character is '#' are skipped.
+// A line holds one command and its arguments, separated by spaces or tabs,
+// with leading and trailing blanks ignored. VALUE and POSITION are decimal
+// ints (-2147483648 to 2147483647) with an optional leading '-'. Empty lines
+// and lines whose first non-blank character is '#' are skipped.
 #ifndef PLAYGROUND_COMMAND_HPP
 #define PLAYGROUND_COMMAND_HPP
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace playground {
 
-// The longest line accepted, in bytes, without its line end.
-constexpr std::size_t max_line_bytes = 4096;
+enum class CommandKind { head, tail, at, delete_node, display, clear, demo, trace, help, quit };
 
-enum class CommandKind { head, tail, at, delete_node, display, clear, demo, help, quit };
+// What a word after the command's name must be.
+enum class Argument {
+    value,     // VALUE, a whole number
+    position,  // POSITION, a whole number
+    on_off,    // the word on or off
+};
+
+struct CommandSpec {
+    std::string_view name;
+    CommandKind kind;
+    std::size_t argument_count;
+    std::array<Argument, 2> arguments;
+    std::string_view usage;        // as `help` writes it: "at VALUE POSITION"
+    std::string_view description;  // what it runs: "insert_at_postion(head, VALUE, POSITION)"
+};
+
+// Every command, in the order that `help` lists them.
+constexpr std::array<CommandSpec, 10> commands{{
+    {"head", CommandKind::head, 1, {Argument::value}, "head VALUE", "insert_at_head(head, VALUE)"},
+    {"tail", CommandKind::tail, 1, {Argument::value}, "tail VALUE", "insert_at_tail(tail, VALUE)"},
+    {"at",
+     CommandKind::at,
+     2,
+     {Argument::value, Argument::position},
+     "at VALUE POSITION",
+     "insert_at_postion(head, VALUE, POSITION)"},
+    {"delete",
+     CommandKind::delete_node,
+     1,
+     {Argument::position},
+     "delete POSITION",
+     "deleteNode(POSITION, head)"},
+    {"display", CommandKind::display, 0, {}, "display", "display(head)"},
+    {"clear", CommandKind::clear, 0, {}, "clear", "delete head, then both handles null"},
+    {"demo", CommandKind::demo, 0, {}, "demo", "clear, then the demonstration's seven steps"},
+    {"trace",
+     CommandKind::trace,
+     1,
+     {Argument::on_off},
+     "trace on|off",
+     "show (on) or hide (off) what the list's code does and costs"},
+    {"help", CommandKind::help, 0, {}, "help", "this list"},
+    {"quit", CommandKind::quit, 0, {}, "quit", "end the session (so does the end of the input)"},
+}};
 
 struct Command {
     CommandKind kind = CommandKind::help;
     int value = 0;     // head, tail, at
     int position = 0;  // at, delete
+    bool on = false;   // trace
 };
 
 struct ParsedLine {
@@ -42,8 +88,15 @@ ParsedLine parse_line(std::string_view line);
 // and ends in "...".
 std::string quoted(std::string_view text, std::size_t max_length = 24);
 
-// The command table that `help` prints, one line per command, each line ended.
-std::string_view help_text();
+// What `help` prints: a heading, one line per command from the table, and a
+// closing line.
+constexpr std::string_view help_heading = "commands, one per line:";
+constexpr std::string_view help_closing =
+    "VALUE and POSITION are whole numbers; positions count from 1 at the head.";
+// The command's line, without its line end: "  at VALUE POSITION   insert_at_postion(...)".
+void append_help_line(std::string& out, const CommandSpec& command);
+// All of it, each line ended.
+std::string help_text();
 
 }  // namespace playground
 

@@ -1,7 +1,5 @@
 #include "playground_line_reader.hpp"
 
-#include "playground_command.hpp"
-
 namespace playground {
 
 namespace {

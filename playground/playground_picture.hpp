@@ -1,5 +1,5 @@
-// The two-line picture of a list and its handles that the playground draws
-// after every step:
+// The list as the playground draws it after every step, and its two-line
+// picture:
 //
 //   head -> [10] -> [1] -> [22] -> [32] -> null
 //   tail -> [32] (node 4 of 4)
@@ -9,7 +9,8 @@
 #include "linked_list.hpp"
 
 #include <cstddef>
-#include <ostream>
+#include <string>
+#include <vector>
 
 namespace playground {
 
@@ -18,23 +19,31 @@ constexpr std::size_t picture_whole_up_to = 20;
 // ...to this many nodes, then "(K more)".
 constexpr std::size_t picture_cut_to = 16;
 
-// How many nodes the picture of a list of `length` nodes draws.
-constexpr std::size_t nodes_drawn(std::size_t length)
-{
-    return length > picture_whole_up_to ? picture_cut_to : length;
-}
+// What the picture shows of a list and its handles.
+struct DrawnList {
+    std::vector<int> values;        // the nodes drawn, first node first
+    std::size_t more = 0;           // the nodes after them, counted but not drawn
+    std::size_t length = 0;         // all nodes
+    std::size_t tail_position = 0;  // the tail handle's node counted from 1; 0 when it is null
+    int tail_value = 0;             // that node's value, when there is one
+    bool tail_on_last = true;       // whether that node is the last one (or both are null)
+};
 
-// Writes both lines, each ended with '\n'. The caller gives the list's length
-// and the tail handle's position (1 to length), which it keeps as it goes:
-// the picture walks at most picture_whole_up_to nodes, never the whole list.
-// A null `tail` is drawn "tail -> null"; a tail handle that is not on the last
-// node is marked "not the last node".
-void draw_picture(
-    std::ostream& out,
+// Fills `list`, reusing its storage. The caller gives the list's length and
+// the tail handle's position (1 to length), which it keeps as it goes: this
+// walks at most picture_whole_up_to nodes, never the whole list.
+void draw_list(
+    DrawnList& list,
     const Node* head,
     std::size_t length,
     const Node* tail,
     std::size_t tail_position);
+
+// Append the picture's first line ("head -> ... -> null") and its second
+// ("tail -> ..."), without line ends. A null tail is drawn "tail -> null"; a
+// tail handle that is not on the last node is marked "not the last node".
+void append_head_line(std::string& out, const DrawnList& list);
+void append_tail_line(std::string& out, const DrawnList& list);
 
 }  // namespace playground
 

@@ -1,6 +1,8 @@
 #include "playground_session.hpp"
 
+#include "playground_line_reader.hpp"
 #include "playground_picture.hpp"
+#include "playground_text.hpp"
 
 #include <array>
 #include <iostream>
@@ -16,17 +18,40 @@ constexpr std::array<std::string_view, 7> demo_script{
 // A UTF-8 byte order mark, which some editors put before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// Storage that a step of a short list needs, taken once so that a step
+// allocates nothing but the list's own nodes.
+constexpr std::size_t reserved_text = 4096;
+constexpr std::size_t reserved_lines = 64;
+constexpr std::size_t reserved_calls = demo_script.size() + 1;
+constexpr std::size_t reserved_line = 512;  // the longest note or error with room to spare
+
 }  // namespace
 
-Session::Session(std::ostream& errors, Echo echo) : errors_(errors), echo_(echo) {}
+Session::Session(Echo echo, Trace trace) : echo_(echo), trace_(trace)
+{
+    recorder_.set_trace_lines(trace_ == Trace::on);
+    step_.text.reserve(reserved_text);
+    step_.lines.reserve(reserved_lines);
+    step_.calls.reserve(reserved_calls);
+    step_.events.reserve(reserved_calls * max_events_per_call);
+    step_.list.values.reserve(picture_whole_up_to);
+    scratch_.reserve(reserved_line);
+}
 
 Session::~Session()
 {
+    // Nobody reads what is left any more: a stream without a buffer writes
+    // nothing, and its state is put back as it was.
+    const std::ios::iostate state = std::cout.rdstate();
+    std::streambuf* const previous = std::cout.rdbuf(nullptr);
     delete head_;
+    std::cout.rdbuf(previous);
+    std::cout.clear(state);
 }
 
-LineOutcome Session::run_line(std::string_view line)
+const Step& Session::run_line(std::string_view line)
 {
+    step_.clear();
     ++line_number_;
     if (line_number_ == 1 && line.size() <= max_line_bytes &&
         line.substr(0, byte_order_mark.size()) == byte_order_mark) {
@@ -35,21 +60,43 @@ LineOutcome Session::run_line(std::string_view line)
     const ParsedLine parsed = parse_line(line);
     switch (parsed.kind) {
     case ParsedLine::Kind::skip:
-        return LineOutcome::valid;
+        break;
     case ParsedLine::Kind::error:
-        errors_ << "list_playground: line " << line_number_ << ": " << parsed.error << std::endl;
-        return LineOutcome::rejected;
+        step_.outcome = LineOutcome::rejected;
+        scratch_ = "list_playground: line ";
+        append_number(scratch_, line_number_);
+        scratch_ += ": ";
+        scratch_ += parsed.error;
+        add_line(LineKind::error, scratch_);
+        break;
     case ParsedLine::Kind::command:
+        run(parsed.command, parsed.text, echo_ == Echo::on);
+        if (parsed.command.kind == CommandKind::quit) {
+            step_.outcome = LineOutcome::quit;
+        }
         break;
     }
-    run(parsed.command, parsed.text, echo_ == Echo::on);
-    return parsed.command.kind == CommandKind::quit ? LineOutcome::quit : LineOutcome::valid;
+    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    return step_;
+}
+
+const Step& Session::finish()
+{
+    step_.clear();
+    // The end of the input is no command: its release shows no trace.
+    recorder_.set_trace_lines(false);
+    release_all();
+    recorder_.set_trace_lines(trace_ == Trace::on);
+    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    return step_;
 }
 
 void Session::run(const Command& command, std::string_view text, bool echo)
 {
     if (echo) {
-        std::cout << "> " << text << '\n';
+        scratch_ = "> ";
+        scratch_ += text;
+        add_line(LineKind::echo, scratch_);
     }
     switch (command.kind) {
     case CommandKind::head:
@@ -65,96 +112,140 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         remove(command.position);
         break;
     case CommandKind::display:
-        display(head_);
+        call([this] { display(head_); });
+        recorder_.end();
         break;
     case CommandKind::clear:
-        clear();
+        release_all();
         break;
     case CommandKind::demo:
         // Each of its steps draws its own picture; the last one is the list's.
         demo();
         return;
+    case CommandKind::trace:
+        trace_ = command.on ? Trace::on : Trace::off;
+        recorder_.set_trace_lines(command.on);
+        return;
     case CommandKind::help:
-        std::cout << help_text() << std::flush;
+        add_line(LineKind::help, help_heading);
+        for (const CommandSpec& listed : commands) {
+            scratch_.clear();
+            append_help_line(scratch_, listed);
+            add_line(LineKind::help, scratch_);
+        }
+        add_line(LineKind::help, help_closing);
         return;
     case CommandKind::quit:
-        std::cout.flush();
         return;
     }
-    draw_picture(std::cout, head_, length_, tail_, tail_position_);
-    std::cout.flush();
+    if (trace_ == Trace::on) {
+        scratch_.clear();
+        append_cost_line(scratch_, step_.calls.back().cost);
+        add_line(LineKind::cost, scratch_);
+    }
+    add_picture();
+}
+
+template <typename Operation>
+void Session::call(Operation operation)
+{
+    recorder_.begin(step_, head_, tail_, tail_position_);
+    const Recorder::Listening listening(recorder_);
+    operation();
 }
 
 void Session::insert_head(int value)
 {
     const bool was_empty = head_ == nullptr;
-    insert_at_head(head_, value);
+    call([&] { insert_at_head(head_, value); });
     ++length_;
     if (was_empty) {
         tail_ = head_;
         last_ = head_;
         tail_position_ = 1;
+        recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
     } else {
         ++tail_position_;
     }
+    recorder_.end();
 }
 
 void Session::insert_tail(int value)
 {
     if (tail_ == nullptr) {
-        insert_at_tail(tail_, value);  // does nothing
-        std::cout << "note: the tail handle is null on an empty list; nothing changed\n";
+        call([&] { insert_at_tail(tail_, value); });  // does nothing
+        recorder_.end();
+        add_line(LineKind::note, "note: the tail handle is null on an empty list; nothing changed");
         return;
     }
     const std::size_t from = tail_position_;
-    insert_at_tail(tail_, value);
+    call([&] { insert_at_tail(tail_, value); });
+    recorder_.end();
     ++length_;
     last_ = tail_;
     tail_position_ = length_;
     if (from != length_ - 1) {
-        std::cout << "note: the tail handle was on node " << from << " of " << length_ - 1
-                  << ", not the last node; insert_at_tail walked on to node " << length_ - 1
-                  << " first\n";
+        scratch_ = "note: the tail handle was on node ";
+        append_number(scratch_, from);
+        scratch_ += " of ";
+        append_number(scratch_, length_ - 1);
+        scratch_ += ", not the last node; insert_at_tail walked on to node ";
+        append_number(scratch_, length_ - 1);
+        scratch_ += " first";
+        add_line(LineKind::note, scratch_);
     }
 }
 
 void Session::insert_at(int value, int position)
 {
     if (position < 1 || static_cast<std::size_t>(position) > length_ + 1) {
-        insert_at_postion(head_, value, position);  // does nothing
-        std::cout << "note: position " << position << " lies outside 1 to " << length_ + 1
-                  << " (the length + 1); nothing changed\n";
+        call([&] { insert_at_postion(head_, value, position); });  // does nothing
+        recorder_.end();
+        scratch_ = "note: position ";
+        append_number(scratch_, position);
+        scratch_ += " lies outside 1 to ";
+        append_number(scratch_, length_ + 1);
+        scratch_ += " (the length + 1); nothing changed";
+        add_line(LineKind::note, scratch_);
         return;
     }
     const bool was_empty = head_ == nullptr;
     const auto place = static_cast<std::size_t>(position);
-    insert_at_postion(head_, value, position);
+    call([&] { insert_at_postion(head_, value, position); });
     ++length_;
     if (was_empty) {
         tail_ = head_;
         last_ = head_;
         tail_position_ = 1;
-        return;
+        recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
+    } else {
+        if (place == length_) {
+            last_ = last_->next.get();  // the new node went in behind the last one
+        }
+        if (place <= tail_position_) {
+            ++tail_position_;
+        }
     }
-    if (place == length_) {
-        last_ = last_->next.get();  // the new node went in behind the last one
-    }
-    if (place <= tail_position_) {
-        ++tail_position_;
-    }
+    recorder_.end();
 }
 
 void Session::remove(int position)
 {
-    if (head_ == nullptr) {
-        deleteNode(position, head_);  // does nothing
-        std::cout << "note: the list is empty, so no position can be deleted; nothing changed\n";
-        return;
-    }
-    if (position < 1 || static_cast<std::size_t>(position) > length_) {
-        deleteNode(position, head_);  // does nothing
-        std::cout << "note: position " << position << " lies outside 1 to " << length_
-                  << " (the length); nothing changed\n";
+    if (head_ == nullptr || position < 1 || static_cast<std::size_t>(position) > length_) {
+        call([&] { deleteNode(position, head_); });  // does nothing
+        recorder_.end();
+        if (head_ == nullptr) {
+            add_line(
+                LineKind::note,
+                "note: the list is empty, so no position can be deleted; nothing changed");
+            return;
+        }
+        scratch_ = "note: position ";
+        append_number(scratch_, position);
+        scratch_ += " lies outside 1 to ";
+        append_number(scratch_, length_);
+        scratch_ += " (the length); nothing changed";
+        add_line(LineKind::note, scratch_);
         return;
     }
     const auto place = static_cast<std::size_t>(position);
@@ -171,43 +262,72 @@ void Session::remove(int position)
         }
     }
     const bool removes_tail = place == tail_position_;
-    if (removes_tail) {
-        tail_ = new_last;  // moved before its node goes, so it never dangles
-    }
-    deleteNode(position, head_);
+    call([&] { deleteNode(position, head_); });
     --length_;
     last_ = new_last;
     if (removes_tail) {
+        // deleteNode leaves a caller's tail handle on the released node; the
+        // playground moves it before anything can use it.
+        tail_ = new_last;
         tail_position_ = length_;
-        if (tail_ != nullptr) {
-            std::cout << "note: the tail handle was on the deleted node, so it moves to the "
-                         "new last node\n";
-        } else {
-            std::cout << "note: the tail handle was on the deleted node, so it becomes null "
-                         "(the list is empty)\n";
-        }
+        recorder_.add_playground_move(EventKind::tail_off_released, tail_, tail_position_);
     } else if (place < tail_position_) {
         --tail_position_;
     }
+    recorder_.end();
+    if (removes_tail) {
+        add_line(
+            LineKind::note,
+            tail_ != nullptr
+                ? "note: the tail handle was on the deleted node, so it moves to the new last node"
+                : "note: the tail handle was on the deleted node, so it becomes null (the list is "
+                  "empty)");
+    }
 }
 
-void Session::clear()
+void Session::release_all()
 {
-    delete head_;
+    call([this] { delete head_; });
     head_ = nullptr;
     tail_ = nullptr;
     last_ = nullptr;
     length_ = 0;
     tail_position_ = 0;
+    recorder_.end();
 }
 
 void Session::demo()
 {
-    clear();
-    for (const std::string_view step : demo_script) {
-        const ParsedLine parsed = parse_line(step);
+    // The release of what was there is a step of its own only when there is
+    // something to release.
+    if (head_ != nullptr) {
+        release_all();
+        if (trace_ == Trace::on) {
+            scratch_.clear();
+            append_cost_line(scratch_, step_.calls.back().cost);
+            add_line(LineKind::cost, scratch_);
+        }
+    }
+    for (const std::string_view line : demo_script) {
+        const ParsedLine parsed = parse_line(line);
         run(parsed.command, parsed.text, true);
     }
+}
+
+void Session::add_line(LineKind kind, std::string_view text)
+{
+    step_.add_line(kind, text);
+}
+
+void Session::add_picture()
+{
+    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    const std::size_t head_begin = step_.text.size();
+    append_head_line(step_.text, step_.list);
+    step_.lines.push_back({LineKind::picture, head_begin, step_.text.size() - head_begin});
+    const std::size_t tail_begin = step_.text.size();
+    append_tail_line(step_.text, step_.list);
+    step_.lines.push_back({LineKind::picture, tail_begin, step_.text.size() - tail_begin});
 }
 
 }  // namespace playground

@@ -5,9 +5,11 @@
 
 #include "linked_list.hpp"
 #include "playground_command.hpp"
+#include "playground_recorder.hpp"
+#include "playground_step.hpp"
 
 #include <cstddef>
-#include <ostream>
+#include <string>
 #include <string_view>
 
 namespace playground {
@@ -16,17 +18,16 @@ namespace playground {
 // as in a script; a terminal shows what was typed already.
 enum class Echo { off, on };
 
-enum class LineOutcome {
-    valid,     // a command that ran, or a blank or comment line
-    rejected,  // not a valid command: one error line, nothing changed
-    quit,      // `quit`: the caller stops giving lines
-};
+// Whether a step shows what the list's code did (trace lines) and what it
+// cost (a cost line); the step record holds both either way.
+enum class Trace { off, on };
 
 // Keeps the head and tail handles (both null at the start), calls the list
-// operations on them and writes what a step prints to std::cout, where the
-// operations write too: the echo, the operation's own lines, a "note: " line
-// when a precondition was broken or the tail handle had to move, then the
-// picture (playground_picture.hpp). std::cout is flushed after every step.
+// operations on them and gives back each step as a record (playground_step.hpp):
+// the echo, the operation's own lines, a "note: " line when a precondition was
+// broken or the tail handle had to move, in trace mode the trace lines and
+// one cost line, then the picture. Nothing is written anywhere: the list's
+// output is captured while it runs, and a front end writes the record.
 //
 // The tail handle never dangles: when a command makes an empty list non-empty
 // it goes on the first node, and when `delete` removes the node it is on it
@@ -37,12 +38,9 @@ enum class LineOutcome {
 // step costs what its operation costs and no more.
 class Session {
 public:
-    // Rejected lines are reported on `errors`, which must outlive the session,
-    // as "list_playground: line N: <what is wrong>; expected <what>".
-    explicit Session(std::ostream& errors, Echo echo = Echo::off);
+    explicit Session(Echo echo = Echo::off, Trace trace = Trace::off);
 
-    // Releases what is left with `delete head`: the release lines of the
-    // remaining nodes, last node first.
+    // Releases what is left without a word: finish() gives its release lines.
     ~Session();
 
     Session(const Session&) = delete;
@@ -52,8 +50,14 @@ public:
 
     // Runs one line (without its line end) as the next line of the input. A
     // UTF-8 byte order mark that some editors put before the first line is
-    // skipped there.
-    LineOutcome run_line(std::string_view line);
+    // skipped there. A rejected line is reported as one error line,
+    // "list_playground: line N: <what is wrong>; expected <what>". The record
+    // is valid until the next call.
+    const Step& run_line(std::string_view line);
+
+    // Ends the session: releases what is left with `delete head`, whose
+    // release lines (last node first) the step holds, and leaves the list empty.
+    const Step& finish();
 
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
@@ -62,20 +66,30 @@ public:
     // The tail handle's node counted from 1 at the head; 0 when it is null.
     [[nodiscard]] std::size_t tail_position() const { return tail_position_; }
     [[nodiscard]] bool echo() const { return echo_ == Echo::on; }
+    [[nodiscard]] bool trace() const { return trace_ == Trace::on; }
     // Lines run so far, so also the number of the last one.
     [[nodiscard]] std::size_t line_number() const { return line_number_; }
 
 private:
     void run(const Command& command, std::string_view text, bool echo);
+    // Calls a list operation with std::cout and the trace points going to the
+    // recorder; the caller ends the call with recorder_.end().
+    template <typename Operation>
+    void call(Operation operation);
     void insert_head(int value);
     void insert_tail(int value);
     void insert_at(int value, int position);
     void remove(int position);
-    void clear();
+    void release_all();
     void demo();
+    void add_line(LineKind kind, std::string_view text);
+    void add_picture();
 
-    std::ostream& errors_;
     Echo echo_;
+    Trace trace_;
+    Step step_;
+    Recorder recorder_;
+    std::string scratch_;  // a line being put together
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* last_ = nullptr;  // the last node, so that the tail handle can move there at once

@@ -180,17 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownCommand",
             "push 5",
             "unknown command 'push'; expected one of head, tail, at, delete, display, clear, "
-            "demo, help, quit"),
+            "demo, trace, help, quit"),
         invalid(
             "CommandInCapitals",
             "HEAD 5",
             "unknown command 'HEAD'; expected one of head, tail, at, delete, display, clear, "
-            "demo, help, quit"),
+            "demo, trace, help, quit"),
         invalid(
             "LongUnknownWordIsCut",
             std::string(40, 'x'),
             "unknown command 'xxxxxxxxxxxxxxxxxxxxxxxx...'; expected one of head, tail, at, "
-            "delete, display, clear, demo, help, quit"),
+            "delete, display, clear, demo, trace, help, quit"),
         invalid("HeadWithoutValue", "head", "missing VALUE; expected head VALUE"),
         invalid("TailWithoutValue", "tail  ", "missing VALUE; expected tail VALUE"),
         invalid("AtWithoutNumbers", "at", "missing VALUE and POSITION; expected at VALUE POSITION"),
@@ -199,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         invalid("HeadWithTwoValues", "head 1 2", "extra word '2'; expected head VALUE"),
         invalid("AtWithThreeNumbers", "at 1 2 3", "extra word '3'; expected at VALUE POSITION"),
         invalid("DisplayWithAWord", "display all", "extra word 'all'; expected display"),
+        invalid("TraceWithoutSwitch", "trace", "missing on|off; expected trace on|off"),
+        invalid("TraceInCapitals", "trace ON", "'ON' is neither on nor off; expected trace on|off"),
+        invalid("TraceWithANumber", "trace 1", "'1' is neither on nor off; expected trace on|off"),
+        invalid("TraceOnAndOff", "trace on off", "extra word 'off'; expected trace on|off"),
         invalid("QuitWithWords", "quit now please", "extra word 'now'; expected quit"),
         invalid("TrailingComment", "head 5 # five", "extra word '#'; expected head VALUE"),
         invalid("Letters", "head abc", "VALUE 'abc'" + not_a_number),
@@ -240,6 +244,32 @@ INSTANTIATE_TEST_SUITE_P(
         invalid("OverLongBlank", std::string(5000, ' '), too_long)),
     case_name);
 
+TEST(ParseLine, ReadsTheTraceSwitch)
+{
+    for (const bool on : {true, false}) {
+        const ParsedLine parsed = playground::parse_line(on ? "\ttrace  on " : "trace off");
+        ASSERT_EQ(parsed.kind, ParsedLine::Kind::command);
+        EXPECT_EQ(parsed.command.kind, CommandKind::trace);
+        EXPECT_EQ(parsed.command.on, on);
+        EXPECT_EQ(parsed.text, on ? "trace  on" : "trace off");
+    }
+}
+
+// Each command's name is found by the parser and its usage starts with it.
+TEST(Commands, AreReadAsTheTableSays)
+{
+    for (const playground::CommandSpec& command : playground::commands) {
+        const ParsedLine parsed = playground::parse_line(command.name);
+        if (command.argument_count == 0) {
+            ASSERT_EQ(parsed.kind, ParsedLine::Kind::command) << command.name;
+            EXPECT_EQ(parsed.command.kind, command.kind);
+        } else {
+            EXPECT_EQ(parsed.error.substr(0, 8), "missing ") << command.name;
+        }
+        EXPECT_EQ(command.usage.substr(0, command.name.size()), command.name);
+    }
+}
+
 TEST(Quoted, KeepsPrintableTextEscapesTheRestAndCutsLongText)
 {
     EXPECT_EQ(playground::quoted("abc"), "'abc'");
@@ -260,6 +290,7 @@ TEST(HelpText, NamesEveryCommandOnItsOwnLine)
           "\n  display ",
           "\n  clear ",
           "\n  demo ",
+          "\n  trace on|off ",
           "\n  help ",
           "\n  quit "}) {
         EXPECT_NE(help.find(command), std::string::npos) << command;

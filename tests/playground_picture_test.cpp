@@ -1,4 +1,4 @@
-// The two-line picture of the list and its handles.
+// The list as drawn, and its two-line picture.
 #include "linked_list.hpp"
 #include "list_test_support.hpp"
 #include "playground_picture.hpp"
@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,14 @@ namespace {
 std::string
 picture(const Node* head, std::size_t length, const Node* tail, std::size_t tail_position)
 {
-    std::ostringstream out;
-    playground::draw_picture(out, head, length, tail, tail_position);
-    return out.str();
+    playground::DrawnList list;
+    playground::draw_list(list, head, length, tail, tail_position);
+    std::string text;
+    playground::append_head_line(text, list);
+    text += '\n';
+    playground::append_tail_line(text, list);
+    text += '\n';
+    return text;
 }
 
 const Node* node_at(const Node* head, std::size_t position)
@@ -109,4 +113,24 @@ TEST(Picture, WalksOnlyTheNodesItDraws)
         "head -> [0] -> [1] -> [2] -> [3] -> [4] -> [5] -> [6] -> [7] -> [8] -> [9] -> [10] -> "
         "[11] -> [12] -> [13] -> [14] -> [15] -> (84 more) -> null\n"
         "tail -> [99] (node 100 of 100)\n");
+}
+
+TEST(DrawnList, HoldsWhatThePictureShows)
+{
+    const OwnedList list(counting(25));
+    playground::DrawnList drawn;
+    playground::draw_list(drawn, list.head, 25, node_at(list.head, 24), 24);
+    EXPECT_EQ(drawn.values, counting(16));
+    EXPECT_EQ(drawn.more, 9U);
+    EXPECT_EQ(drawn.length, 25U);
+    EXPECT_EQ(drawn.tail_position, 24U);
+    EXPECT_EQ(drawn.tail_value, 23);
+    EXPECT_FALSE(drawn.tail_on_last);
+
+    // Drawn again, shorter, in the same storage.
+    playground::draw_list(drawn, nullptr, 0, nullptr, 0);
+    EXPECT_TRUE(drawn.values.empty());
+    EXPECT_EQ(drawn.more, 0U);
+    EXPECT_EQ(drawn.tail_position, 0U);
+    EXPECT_TRUE(drawn.tail_on_last);
 }

@@ -4,6 +4,7 @@
 #include "list_test_support.hpp"
 #include "playground_command.hpp"
 #include "playground_session.hpp"
+#include "playground_step.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ using list_test::values_of;
 using playground::Echo;
 using playground::LineOutcome;
 using playground::Session;
+using playground::Trace;
 using Values = std::vector<int>;
 
 namespace {
@@ -28,22 +30,24 @@ namespace {
 // Names each case of a table by its `name` field.
 constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
 
-// A session with std::cout and its error stream captured.
+// A session whose steps are written as the terminal writes them, into
+// recorded streams.
 class Driver {
 public:
-    explicit Driver(Echo echo = Echo::on) { session_.emplace(errors_, echo); }
+    explicit Driver(Echo echo = Echo::on, Trace trace = Trace::off)
+    {
+        session_.emplace(echo, trace);
+    }
 
-    // Runs one line; returns what it wrote to std::cout, checking that all of
-    // it was flushed.
+    // Runs one line; returns what its step wrote to standard output, checking
+    // that all of it was flushed.
     std::string run(std::string_view line)
     {
-        output_.clear();
-        errors_.str("");
         const std::size_t allocations = allocation_counter::allocations();
-        outcome_ = session_->run_line(line);
+        const playground::Step& step = session_->run_line(line);
         allocations_ = allocation_counter::allocations() - allocations;
-        EXPECT_EQ(output_.unflushed(), "") << "left unflushed after: " << line;
-        return written();
+        outcome_ = step.outcome;
+        return written(step);
     }
 
     // Runs lines whose output does not matter to the test.
@@ -56,36 +60,31 @@ public:
     }
 
     // Ends the session; returns what its release wrote.
-    std::string end()
-    {
-        output_.clear();
-        session_.reset();
-        return written();
-    }
+    std::string end() { return written(session_->finish()); }
 
     [[nodiscard]] const Session& session() const { return *session_; }
     [[nodiscard]] LineOutcome outcome() const { return outcome_; }
     [[nodiscard]] std::string errors() const { return errors_.str(); }
-    // What the last line allocated (the output is recorded in storage reserved
-    // up front, so these are the list's own).
+    // What the last line allocated (the session's own storage is taken up
+    // front, so these are the list's own).
     [[nodiscard]] std::size_t allocations() const { return allocations_; }
 
 private:
-    [[nodiscard]] std::string written() const
+    std::string written(const playground::Step& step)
     {
-        std::string text;
-        for (const std::string& chunk : output_.flushed()) {
-            text += chunk;
-        }
-        return text + output_.unflushed();
+        output_.clear();
+        errors_.str("");
+        std::ostream out(&output_);
+        playground::write_step(step, out, errors_);
+        EXPECT_EQ(output_.unflushed(), "");
+        return std::string(output_.text());
     }
 
     list_test::FlushRecorder output_;
-    list_test::CoutRedirect redirect_{&output_};
     std::ostringstream errors_;
     LineOutcome outcome_ = LineOutcome::valid;
     std::size_t allocations_ = 0;
-    std::optional<Session> session_;  // last, so that it is released while std::cout is captured
+    std::optional<Session> session_;
 };
 
 // The list, its length, the tail's position and the node it is on, as the
@@ -169,7 +168,7 @@ TEST(PlaygroundSession, HelpAndQuitDrawNoPicture)
 {
     Driver driver;
     driver.set_up({"head 5"});
-    EXPECT_EQ(driver.run("help"), "> help\n" + std::string(playground::help_text()));
+    EXPECT_EQ(driver.run("help"), "> help\n" + playground::help_text());
     EXPECT_EQ(driver.outcome(), LineOutcome::valid);
     EXPECT_EQ(driver.run("quit"), "> quit\n");
     EXPECT_EQ(driver.outcome(), LineOutcome::quit);

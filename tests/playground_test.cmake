@@ -11,6 +11,7 @@
 #   script_crlf:NAME  the same with every LF of the script turned into CR LF:
 #                     the same output
 #   file_argument     CASES/handles.txt named as the argument
+#   trace_option      --trace and the trace script without its `trace on`
 #   dash_argument     `-` as the argument, CASES/handles.txt on standard input
 #   long_line         a generated line of 5,000 bytes between two commands
 #   help, help_short  --help and -h
@@ -70,6 +71,15 @@ elseif(CASE MATCHES "^script_crlf:(.+)$")
 elseif(CASE STREQUAL "file_argument")
     list(APPEND command "${CASES}/handles.txt")
     expect_script(handles)
+elseif(CASE STREQUAL "trace_option")
+    # The trace script without its first line, `trace on`, which --trace does.
+    list(APPEND command --trace -)
+    file(READ "${CASES}/trace.txt" script)
+    string(REGEX REPLACE "^trace on\n" "" script "${script}")
+    set(input_file "${WORK_DIR}/playground_trace_option.txt")
+    file(WRITE "${input_file}" "${script}")
+    expect_script(trace)
+    string(REGEX REPLACE "^> trace on\n" "" expected_output "${expected_output}")
 elseif(CASE STREQUAL "dash_argument")
     list(APPEND command -)
     set(input_file "${CASES}/handles.txt")
@@ -92,10 +102,10 @@ elseif(CASE STREQUAL "version")
     set(expected_output "list_playground ${VERSION}\n")
 elseif(CASE STREQUAL "unknown_option")
     list(APPEND command --verbose)
-    usage_error("unknown option '--verbose'; expected -h, --help, --version, - or a file")
+    usage_error("unknown option '--verbose'; expected -h, --help, --version, --trace, - or a file")
 elseif(CASE STREQUAL "too_many_arguments")
     list(APPEND command "${CASES}/handles.txt" "${CASES}/demo.txt")
-    usage_error("too many arguments (2); expected at most one: a file, - or an option")
+    usage_error("too many files (2); expected at most one file, or - for standard input")
 elseif(CASE STREQUAL "missing_file")
     list(APPEND command no-such-script.txt)
     usage_error("cannot open 'no-such-script.txt': No such file or directory")

@@ -1,10 +1,10 @@
 // Runs the playground session, compiled to WebAssembly, one line at a time:
-// the lines it prints go to the log, and the list is drawn after every step.
+// the lines of each step go to the log, marked with the kinds that the
+// session gives them, and the list is drawn after every step.
 'use strict';
 
 (function () {
   const svgNamespace = 'http://www.w3.org/2000/svg';
-  const releasePrefix = ' memory is free for node with data ';
 
   const form = document.getElementById('command-form');
   const input = document.getElementById('command');
@@ -21,22 +21,6 @@
   let historyIndex = 0;
   let draft = '';
 
-  // The kind of a line that the session printed, for the log's marks.
-  function lineKind(line) {
-    if (line.startsWith('> ')) return 'echo';
-    if (line.startsWith(releasePrefix)) return 'release';
-    if (line.startsWith('note: ')) return 'note';
-    if (line.startsWith('head -> ') || line.startsWith('tail -> ')) return 'picture';
-    if (/^-?[0-9]+$/.test(line)) return 'value';
-    return 'text';
-  }
-
-  function linesOf(text) {
-    const lines = text.split('\n');
-    lines.pop();  // every line the session writes is ended
-    return lines;
-  }
-
   function addLogLine(parent, text, kind) {
     const line = document.createElement('div');
     line.className = 'line line-' + kind;
@@ -49,8 +33,7 @@
     const entry = document.createElement('div');
     entry.className = 'step';
     addLogLine(entry, '> ' + typed, 'prompt').dataset.outcome = step.outcome;
-    for (const line of linesOf(step.printed)) addLogLine(entry, line, lineKind(line));
-    for (const line of linesOf(step.errors)) addLogLine(entry, line, 'error');
+    for (const line of step.lines) addLogLine(entry, line.text, line.kind);
     if (step.outcome === 'quit') {
       addLogLine(entry, 'The session has ended; a new one starts with line 1.', 'page');
     }
@@ -69,6 +52,10 @@
     } finally {
       session._free(bytes);
     }
+  }
+
+  function callModule(name) {
+    return JSON.parse(session.UTF8ToString(session[name]()));
   }
 
   function run(text) {
@@ -105,8 +92,7 @@
   function layout(list, width) {
     const items = list.values.map((value, index) => ({
       kind: 'node', text: String(value), position: index + 1}));
-    const hidden = list.length - list.values.length;
-    if (hidden > 0) items.push({kind: 'more', text: '(' + hidden + ' more)'});
+    if (list.more > 0) items.push({kind: 'more', text: '(' + list.more + ' more)'});
     items.push({kind: 'null', text: 'null'});
 
     const longestValue = Math.max(2, ...list.values.map((value) => String(value).length));
@@ -180,7 +166,7 @@
   }
 
   function drawTail(group, target, list, width) {
-    const stale = list.tail !== 0 && list.tail !== list.length;
+    const stale = list.tail !== 0 && !list.tail_on_last;
     const tail = svgElement('g', {class: 'handle tail-label' + (stale ? ' stale' : '')}, group);
     tail.dataset.target = target.kind === 'node' ? String(target.position) : target.kind;
     const x = handleX(target);
@@ -210,7 +196,7 @@
     drawing.setAttribute('width', width);
     drawing.setAttribute('height', height);
     // The terminal's own picture names what the drawing shows.
-    drawing.setAttribute('aria-label', list.picture.trim().split('\n').join('; '));
+    drawing.setAttribute('aria-label', list.picture.join('; '));
 
     const defs = svgElement('defs', {}, drawing);
     for (const id of ['arrow', 'arrow-stale']) {
@@ -269,9 +255,26 @@
     if (shownList) draw(shownList);
   }).observe(drawingBox);
 
+  // The help's table of commands, from the session's own table.
+  function fillHelp(commands) {
+    const body = document.getElementById('command-table');
+    for (const command of commands) {
+      const row = document.createElement('tr');
+      for (const text of [command.usage, command.description]) {
+        const cell = document.createElement('td');
+        const code = document.createElement('code');
+        code.textContent = text;
+        cell.appendChild(code);
+        row.appendChild(cell);
+      }
+      body.appendChild(row);
+    }
+  }
+
   function start(module) {
     session = module;
-    draw(JSON.parse(session.UTF8ToString(session._page_list())));
+    fillHelp(callModule('_page_commands'));
+    draw(callModule('_page_list'));
     performance.mark('first-draw');
     for (const control of controls) control.disabled = false;
     status.textContent = 'Ready: type a command, or run the demo.';

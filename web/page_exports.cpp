@@ -8,9 +8,9 @@
 
 namespace {
 
-page::PageSession& page_session()
+page::Session& page_session()
 {
-    static page::PageSession session;
+    static page::Session session;
     return session;
 }
 
@@ -33,5 +33,12 @@ extern "C" const char* page_run_line(const char* line, std::size_t length)
 extern "C" const char* page_list()
 {
     last_result() = page_session().list_json();
+    return last_result().c_str();
+}
+
+// The command table, for the page's help.
+extern "C" const char* page_commands()
+{
+    last_result() = page::commands_json();
     return last_result().c_str();
 }

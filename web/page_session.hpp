@@ -1,49 +1,59 @@
 // The playground session behind the web page. The page's script passes it one
-// line at a time and gets back, as JSON text, what the terminal program would
-// have printed for that line and the list to draw.
+// line at a time and gets back the step record as JSON text: what the
+// terminal program would have printed for that line, each line with its kind,
+// the list to draw, and what the list's code did with its cost.
 #ifndef PAGE_SESSION_HPP
 #define PAGE_SESSION_HPP
 
 #include "playground_session.hpp"
+#include "playground_step.hpp"
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace page {
 
-class PageSession {
+class Session {
 public:
-    PageSession();
-    // Releases what is left without printing: nobody reads it any more.
-    ~PageSession();
-
-    PageSession(const PageSession&) = delete;
-    PageSession& operator=(const PageSession&) = delete;
-    PageSession(PageSession&&) = delete;
-    PageSession& operator=(PageSession&&) = delete;
+    Session();
 
     // Runs one line (without its line end) as the terminal program would and
     // returns the step:
     //   {"outcome": "valid" | "rejected" | "quit",
-    //    "printed": what went to standard output, "errors": what went to
-    //    standard error, "list": list_json()}
-    // `quit` ends the session as the end of the input does, which releases the
-    // remaining nodes, and a new session starts with the next line as its line 1.
+    //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
+    //               "trace" | "cost" | "picture" | "help", "text": ...}, ...],
+    //    "list": list_json(),
+    //    "calls": [{"cost": {"links_followed", "nodes_allocated", "nodes_released"},
+    //               "events": [{"kind", "line", "variable", "owner", "node",
+    //                           "target", "owner_node", "text"}, ...]}, ...]}
+    // A node in an event is null or {"position": P, "value": V, "new": false},
+    // P counted from 1 at the head when the step began ("new": true and P 0
+    // for a node that the step allocated). `quit` ends the session as the end
+    // of the input does, with the release lines of the remaining nodes, and a
+    // new session starts with the next line as its line 1.
     std::string run_line(std::string_view line);
 
     // The list as the picture shows it:
     //   {"length": nodes, "values": [the values drawn, first node first],
-    //    "tail": the tail handle's node counted from 1 (0 for null),
-    //    "tail_value": its value or null, "picture": the picture's two lines}
-    // A list of more than 20 nodes has only its first 16 values drawn.
-    [[nodiscard]] std::string list_json() const;
+    //    "more": the nodes after them, not drawn, "tail": the tail handle's
+    //    node counted from 1 (0 for null), "tail_value": its value or null,
+    //    "tail_on_last": whether that is the last node, "picture": the picture's
+    //    two lines}, as the last step left it
+    [[nodiscard]] const std::string& list_json() const { return list_; }
 
 private:
-    std::ostringstream errors_;
     std::unique_ptr<playground::Session> session_;
+    std::string list_;
 };
+
+// The command table as JSON, for the page's help:
+//   [{"name": ..., "usage": ..., "description": ...}, ...]
+std::string commands_json();
+
+// `text` as a JSON string. Every byte outside printable ASCII is escaped, so
+// that the result is ASCII whatever bytes a line held.
+std::string json_string(std::string_view text);
 
 }  // namespace page
 

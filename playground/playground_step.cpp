@@ -1,0 +1,234 @@
+#include "playground_step.hpp"
+
+#include "playground_text.hpp"
+
+namespace playground {
+
+namespace {
+
+// "[22]"
+void append_value(std::string& out, int value)
+{
+    out += '[';
+    append_number(out, value);
+    out += ']';
+}
+
+// "node 3 [22]", "the new node [5]" or "null".
+void append_node(std::string& out, const NodeRef& node)
+{
+    switch (node.place) {
+    case NodeRef::Place::none:
+        out += "null";
+        return;
+    case NodeRef::Place::listed:
+        out += "node ";
+        append_number(out, node.position);
+        out += ' ';
+        break;
+    case NodeRef::Place::new_node:
+        out += "the new node ";
+        break;
+    }
+    append_value(out, node.value);
+}
+
+// "predecessor moves to node 2 [22]"
+void append_pointer(
+    std::string& out, std::string_view variable, std::string_view verb, const NodeRef& node)
+{
+    out += variable;
+    out += verb;
+    append_node(out, node);
+}
+
+}  // namespace
+
+void Step::add_line(LineKind kind, std::string_view line_text)
+{
+    lines.push_back({kind, text.size(), line_text.size()});
+    text += line_text;
+}
+
+void Step::clear()
+{
+    outcome = LineOutcome::valid;
+    text.clear();
+    lines.clear();
+    calls.clear();
+    events.clear();
+}
+
+void append_description(std::string& out, const TraceEvent& event)
+{
+    switch (event.kind) {
+    case EventKind::started:
+        append_pointer(out, event.variable, " starts at ", event.node);
+        return;
+    case EventKind::moved:
+        append_pointer(out, event.variable, " moves to ", event.node);
+        return;
+    case EventKind::moved_back:
+        append_pointer(out, event.variable, " moves back to ", event.node);
+        return;
+    case EventKind::allocated:
+        out += "new node ";
+        append_value(out, event.node.value);
+        return;
+    case EventKind::linked:
+        append_value(out, event.node.value);
+        out += ".next takes ";
+        append_node(out, event.target);
+        return;
+    case EventKind::took:
+    case EventKind::handle:
+        append_pointer(out, event.variable, " takes ", event.node);
+        return;
+    case EventKind::unlinked:
+        if (event.owner_node.place == NodeRef::Place::none) {
+            out += event.owner;
+        } else {
+            append_value(out, event.owner_node.value);
+            out += ".next";
+        }
+        out += " takes ";
+        append_node(out, event.target);
+        out += ", past ";
+        append_node(out, event.node);
+        out += ", which is unlinked";
+        return;
+    case EventKind::released:
+        append_node(out, event.node);
+        out += " is released";
+        return;
+    case EventKind::printed:
+        out += "the value line of ";
+        append_node(out, event.node);
+        out += " is written";
+        return;
+    case EventKind::left_out:
+        append_number(out, event.left_out);
+        out += " events left out here, ";
+        append_number(out, event.left_out_moves);
+        out += " of them links followed";
+        return;
+    case EventKind::tail_on_first:
+        out += "the tail handle goes on ";
+        append_node(out, event.node);
+        out += ", the first node";
+        return;
+    case EventKind::tail_off_released:
+        if (event.node.place == NodeRef::Place::none) {
+            out += "the tail handle was on the released node; it becomes null, as the list is "
+                   "empty";
+            return;
+        }
+        out += "the tail handle was on the released node; it moves to ";
+        append_node(out, event.node);
+        out += ", the new last node";
+        return;
+    }
+}
+
+void append_trace_line(std::string& out, const TraceEvent& event)
+{
+    out += "trace: ";
+    switch (event.kind) {
+    case EventKind::tail_on_first:
+    case EventKind::tail_off_released:
+        out += "playground: ";
+        break;
+    case EventKind::left_out:
+        out += "linked_list.cpp: ";
+        break;
+    default:
+        out += "linked_list.cpp:";
+        append_number(out, event.line);
+        out += ": ";
+        break;
+    }
+    append_description(out, event);
+}
+
+void append_cost_line(std::string& out, const Cost& cost)
+{
+    out += "cost: links followed ";
+    append_number(out, cost.links_followed);
+    out += ", nodes allocated ";
+    append_number(out, cost.nodes_allocated);
+    out += ", nodes released ";
+    append_number(out, cost.nodes_released);
+}
+
+void write_step(const Step& step, std::ostream& out, std::ostream& errors)
+{
+    for (const Line& line : step.lines) {
+        if (line.kind == LineKind::error) {
+            errors << step.line_text(line) << '\n';
+        } else {
+            out << step.line_text(line) << '\n';
+        }
+    }
+    out.flush();
+    errors.flush();
+}
+
+std::string_view kind_name(LineKind kind)
+{
+    switch (kind) {
+    case LineKind::echo:
+        return "echo";
+    case LineKind::value:
+        return "value";
+    case LineKind::release:
+        return "release";
+    case LineKind::note:
+        return "note";
+    case LineKind::error:
+        return "error";
+    case LineKind::trace:
+        return "trace";
+    case LineKind::cost:
+        return "cost";
+    case LineKind::picture:
+        return "picture";
+    case LineKind::help:
+        return "help";
+    }
+    return "";
+}
+
+std::string_view kind_name(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::started:
+        return "started";
+    case EventKind::moved:
+        return "moved";
+    case EventKind::moved_back:
+        return "moved_back";
+    case EventKind::allocated:
+        return "allocated";
+    case EventKind::linked:
+        return "linked";
+    case EventKind::took:
+        return "took";
+    case EventKind::handle:
+        return "handle";
+    case EventKind::unlinked:
+        return "unlinked";
+    case EventKind::released:
+        return "released";
+    case EventKind::printed:
+        return "printed";
+    case EventKind::left_out:
+        return "left_out";
+    case EventKind::tail_on_first:
+        return "tail_on_first";
+    case EventKind::tail_off_released:
+        return "tail_off_released";
+    }
+    return "";
+}
+
+}  // namespace playground

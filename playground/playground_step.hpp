@@ -1,0 +1,141 @@
+// One step of a playground session as one value: how the line ended, every
+// line that the step printed with its kind, the list as drawn afterwards, and
+// what the list's code did, event by event, with its cost. Every front end
+// shows a step from this record alone.
+#ifndef PLAYGROUND_STEP_HPP
+#define PLAYGROUND_STEP_HPP
+
+#include "playground_picture.hpp"
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace playground {
+
+enum class LineOutcome {
+    valid,     // a command that ran, or a blank or comment line
+    rejected,  // not a valid command: one error line, nothing changed
+    quit,      // `quit`: the caller stops giving lines
+};
+
+enum class LineKind {
+    echo,     // "> head 10": the command line, as a script shows it
+    value,    // a value line that display wrote
+    release,  // the release line that a node wrote as it was released
+    note,     // "note: ...": a broken precondition, or the tail handle moved
+    error,    // "list_playground: line N: ...": a rejected line, for standard error
+    trace,    // "trace: ...": what the code just did, in trace mode
+    cost,     // "cost: ...": what a list operation cost, in trace mode
+    picture,  // one of the picture's two lines
+    help,     // a line of the command table
+};
+
+// A node as an event names it.
+struct NodeRef {
+    enum class Place {
+        none,      // no node: a null pointer
+        listed,    // a node that was in the list when the step began
+        new_node,  // a node allocated in this step
+    };
+    Place place = Place::none;
+    std::size_t position = 0;  // listed: its position when the step began, from 1
+    int value = 0;
+};
+
+enum class EventKind {
+    // What a statement of linked_list.cpp did.
+    started,     // `variable` starts a walk on `node`
+    moved,       // `variable` moved along a next to `node` (one link followed)
+    moved_back,  // `variable` moved along a next of the reversed chain (one link followed)
+    allocated,   // `node` is new
+    linked,      // `node`'s next now holds `target`
+    took,        // `variable`, an owning pointer, took `node`
+    handle,      // the handle `variable` now points to `node`
+    unlinked,    // `owner` now points to `target`, past `node`, which is out of the chain
+    released,    // `node` is released and has written its release line
+    printed,     // display wrote `node`'s value line
+    // Not the list's code.
+    left_out,           // `left_out` events in the middle of a long call are not kept
+    tail_on_first,      // the playground put the tail handle on the list's first node
+    tail_off_released,  // the playground moved the tail handle off the node deleteNode released
+};
+
+struct TraceEvent {
+    EventKind kind = EventKind::started;
+    int line = 0;  // the statement's line in linked_list.cpp; 0 when not the list's code
+    std::string_view variable;  // the pointer as the code names it ("predecessor")
+    std::string_view owner;     // unlinked: the handle, or the pointer to the node before...
+    NodeRef owner_node;         // ...which is this node (none for a handle)
+    NodeRef node;
+    NodeRef target;
+    std::size_t left_out = 0;        // left_out: the events not kept...
+    std::size_t left_out_moves = 0;  // ...and how many of them followed a link
+};
+
+// What one call of a list operation did, counted exactly.
+struct Cost {
+    std::size_t links_followed = 0;
+    std::size_t nodes_allocated = 0;
+    std::size_t nodes_released = 0;
+};
+
+// One call of a list operation: its cost and its events, step.events[first_event]
+// onwards. A call keeps at most max_events_per_call events.
+struct Call {
+    Cost cost;
+    std::size_t first_event = 0;
+    std::size_t event_count = 0;
+};
+
+// A long call keeps its first events and its last, and one left_out event
+// between them, so that a step costs no more with the trace than without.
+constexpr std::size_t max_events_per_call = 64;
+
+struct Line {
+    LineKind kind = LineKind::value;
+    std::size_t begin = 0;  // in Step::text
+    std::size_t size = 0;
+};
+
+struct Step {
+    LineOutcome outcome = LineOutcome::valid;
+    std::string text;  // the lines' texts one after the other, without line ends
+    std::vector<Line> lines;
+    DrawnList list;  // the list after the step
+    std::vector<Call> calls;
+    std::vector<TraceEvent> events;
+
+    [[nodiscard]] std::string_view line_text(const Line& line) const
+    {
+        return std::string_view(text).substr(line.begin, line.size);
+    }
+    void add_line(LineKind kind, std::string_view line_text);
+    // Empties the step and keeps its storage.
+    void clear();
+};
+
+// The event in plain words, naming the pointer and the node:
+// "predecessor moves to node 2 [22]", "new node [5]", "[5].next takes node 3 [32]".
+void append_description(std::string& out, const TraceEvent& event);
+
+// "trace: linked_list.cpp:LINE: <description>", or "trace: playground: ..."
+// for the playground's own moves of a handle.
+void append_trace_line(std::string& out, const TraceEvent& event);
+
+// "cost: links followed K, nodes allocated A, nodes released R"
+void append_cost_line(std::string& out, const Cost& cost);
+
+// Writes the step as the terminal shows it: error lines to `errors`, every
+// other line to `out`, each ended with '\n'; both streams are flushed.
+void write_step(const Step& step, std::ostream& out, std::ostream& errors);
+
+// The names that the page's JSON uses.
+std::string_view kind_name(LineKind kind);
+std::string_view kind_name(EventKind kind);
+
+}  // namespace playground
+
+#endif  // PLAYGROUND_STEP_HPP

@@ -1,0 +1,445 @@
+// What the trace reports of each list operation: every event in order, named
+// as the code names its pointers, with the exact cost; the bound on a long
+// call; the trace lines among the other lines; and that each event's line in
+// linked_list.cpp is the statement that its trace point stands under.
+#include "playground_session.hpp"
+#include "playground_step.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using playground::Cost;
+using playground::EventKind;
+using playground::LineKind;
+using playground::Session;
+using playground::Step;
+using playground::TraceEvent;
+
+namespace {
+
+constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+void run_all(Session& session, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        session.run_line(line);
+    }
+}
+
+std::vector<std::string> descriptions(const Step& step)
+{
+    std::vector<std::string> described;
+    for (const TraceEvent& event : step.events) {
+        described.emplace_back();
+        playground::append_description(described.back(), event);
+    }
+    return described;
+}
+
+// What the step wrote to standard output.
+std::string printed(const Step& step)
+{
+    std::ostringstream out;
+    std::ostringstream errors;
+    playground::write_step(step, out, errors);
+    return out.str();
+}
+
+struct TraceCase {
+    const char* name;
+    std::vector<std::string> set_up;
+    const char* line;
+    Cost cost;
+    std::vector<std::string> events;
+};
+
+class TracedCall : public testing::TestWithParam<TraceCase> {};
+
+}  // namespace
+
+TEST_P(TracedCall, ReportsEachEventAndTheExactCost)
+{
+    const TraceCase& test = GetParam();
+    Session session;
+    run_all(session, test.set_up);
+    const Step& step = session.run_line(test.line);
+    ASSERT_EQ(step.calls.size(), 1U);
+    const Cost& cost = step.calls.front().cost;
+    EXPECT_EQ(cost.links_followed, test.cost.links_followed);
+    EXPECT_EQ(cost.nodes_allocated, test.cost.nodes_allocated);
+    EXPECT_EQ(cost.nodes_released, test.cost.nodes_released);
+    EXPECT_EQ(descriptions(step), test.events);
+}
+
+const std::vector<std::string> three_nodes{"head 10", "tail 22", "tail 32"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations,
+    TracedCall,
+    testing::Values(
+        TraceCase{
+            "HeadOnAnEmptyList",
+            {},
+            "head 10",
+            {0, 1, 0},
+            {"new node [10]",
+             "[10].next takes null",
+             "head takes the new node [10]",
+             "the tail handle goes on node 1 [10], the first node"}},
+        TraceCase{
+            "HeadOnAList",
+            {"head 10"},
+            "head 5",
+            {0, 1, 0},
+            {"new node [5]", "[5].next takes node 1 [10]", "head takes the new node [5]"}},
+        TraceCase{
+            "TailOnTheLastNode",
+            {"head 10"},
+            "tail 22",
+            {0, 1, 0},
+            {"new node [22]", "[10].next takes the new node [22]", "tail takes the new node [22]"}},
+        TraceCase{
+            "TailWalksOnFromAStaleNode",
+            {"head 10", "tail 22", "at 5 3", "at 7 4"},
+            "tail 9",
+            {2, 1, 0},
+            {"new node [9]",
+             "tail moves to node 3 [5]",
+             "tail moves to node 4 [7]",
+             "[7].next takes the new node [9]",
+             "tail takes the new node [9]"}},
+        TraceCase{"TailOnAnEmptyList", {}, "tail 5", {0, 0, 0}, {}},
+        TraceCase{
+            "AtOneIsAHeadInsertion",
+            {"head 10"},
+            "at 5 1",
+            {0, 1, 0},
+            {"new node [5]", "[5].next takes node 1 [10]", "head takes the new node [5]"}},
+        TraceCase{
+            "AtTwoFollowsNoLink",
+            three_nodes,
+            "at 5 2",
+            {0, 1, 0},
+            {"predecessor starts at node 1 [10]",
+             "new node [5]",
+             "[5].next takes node 2 [22]",
+             "[10].next takes the new node [5]"}},
+        TraceCase{
+            "AtTheMiddle",
+            three_nodes,
+            "at 5 3",
+            {1, 1, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "new node [5]",
+             "[5].next takes node 3 [32]",
+             "[22].next takes the new node [5]"}},
+        TraceCase{
+            "AtTheEnd",
+            three_nodes,
+            "at 5 4",
+            {2, 1, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "predecessor moves to node 3 [32]",
+             "new node [5]",
+             "[5].next takes null",
+             "[32].next takes the new node [5]"}},
+        TraceCase{
+            "AtPastTheEndWalksOffTheList",
+            three_nodes,
+            "at 5 5",
+            {3, 0, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "predecessor moves to node 3 [32]",
+             "predecessor moves to null"}},
+        TraceCase{
+            "AtTheLargestPositionWalksTheLengthOnly",
+            three_nodes,
+            "at 5 2147483647",
+            {3, 0, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "predecessor moves to node 3 [32]",
+             "predecessor moves to null"}},
+        TraceCase{"AtZero", three_nodes, "at 5 0", {0, 0, 0}, {}},
+        TraceCase{"AtTwoOnAnEmptyList", {}, "at 5 2", {0, 0, 0}, {"predecessor starts at null"}},
+        TraceCase{
+            "DeleteTheFirstNode",
+            three_nodes,
+            "delete 1",
+            {0, 0, 1},
+            {"removed takes node 1 [10]",
+             "head takes node 2 [22], past node 1 [10], which is unlinked",
+             "node 1 [10] is released"}},
+        TraceCase{
+            "DeleteTheOnlyNode",
+            {"head 10"},
+            "delete 1",
+            {0, 0, 1},
+            {"removed takes node 1 [10]",
+             "head takes null, past node 1 [10], which is unlinked",
+             "node 1 [10] is released",
+             "the tail handle was on the released node; it becomes null, as the list is empty"}},
+        TraceCase{
+            "DeleteTheSecondNodeFollowsNoLink",
+            three_nodes,
+            "delete 2",
+            {0, 0, 1},
+            {"predecessor starts at node 1 [10]",
+             "removed takes node 2 [22]",
+             "[10].next takes node 3 [32], past node 2 [22], which is unlinked",
+             "node 2 [22] is released"}},
+        TraceCase{
+            "DeleteTheLastNode",
+            three_nodes,
+            "delete 3",
+            {1, 0, 1},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "removed takes node 3 [32]",
+             "[22].next takes null, past node 3 [32], which is unlinked",
+             "node 3 [32] is released",
+             "the tail handle was on the released node; it moves to node 2 [22], the new last "
+             "node"}},
+        TraceCase{
+            "DeleteJustPastTheEnd",
+            three_nodes,
+            "delete 4",
+            {2, 0, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "predecessor moves to node 3 [32]"}},
+        TraceCase{
+            "DeleteFarPastTheEnd",
+            three_nodes,
+            "delete 9",
+            {3, 0, 0},
+            {"predecessor starts at node 1 [10]",
+             "predecessor moves to node 2 [22]",
+             "predecessor moves to node 3 [32]",
+             "predecessor moves to null"}},
+        TraceCase{"DeleteOnAnEmptyList", {}, "delete 1", {0, 0, 0}, {}},
+        TraceCase{
+            "Display",
+            {"head 10", "tail 22"},
+            "display",
+            {2, 0, 0},
+            {"current starts at node 1 [10]",
+             "the value line of node 1 [10] is written",
+             "current moves to node 2 [22]",
+             "the value line of node 2 [22] is written",
+             "current moves to null"}},
+        TraceCase{"DisplayAnEmptyList", {}, "display", {0, 0, 0}, {"current starts at null"}},
+        TraceCase{
+            "ClearReversesTheChainThenReleasesItLastNodeFirst",
+            three_nodes,
+            "clear",
+            {4, 0, 3},
+            {"[22].next takes null",
+             "reversed takes node 2 [22]",
+             "next moves to node 3 [32]",
+             "[32].next takes node 2 [22]",
+             "reversed takes node 3 [32]",
+             "next moves to null",
+             "node 3 [32] is released",
+             "reversed moves back to node 2 [22]",
+             "node 2 [22] is released",
+             "reversed moves back to null",
+             "node 1 [10] is released"}},
+        TraceCase{"ClearOneNode", {"head 5"}, "clear", {0, 0, 1}, {"node 1 [5] is released"}},
+        TraceCase{"ClearAnEmptyList", {}, "clear", {0, 0, 0}, {}}),
+    case_name);
+
+// A walk of 198 links keeps its first events and its last, with one event
+// that counts the rest; the cost stays exact.
+TEST(Trace, KeepsALongWalkWithinTheBound)
+{
+    Session session;
+    session.run_line("head 0");
+    for (int value = 1; value < 200; ++value) {
+        session.run_line("tail " + std::to_string(value));
+    }
+    const Step& step = session.run_line("at 7 200");
+    ASSERT_EQ(step.calls.size(), 1U);
+    EXPECT_EQ(step.calls.front().cost.links_followed, 198U);
+    EXPECT_EQ(step.calls.front().cost.nodes_allocated, 1U);
+    ASSERT_EQ(step.events.size(), playground::max_events_per_call);
+    // started and 198 moves, the allocation and two links: 202 events.
+    const TraceEvent& left_out = step.events.at(48);
+    EXPECT_EQ(left_out.kind, EventKind::left_out);
+    EXPECT_EQ(left_out.left_out, 202U - 63U);
+    EXPECT_EQ(left_out.left_out_moves, 202U - 63U);
+    const std::vector<std::string> described = descriptions(step);
+    EXPECT_EQ(described.at(47), "predecessor moves to node 48 [47]");
+    EXPECT_EQ(described.at(49), "predecessor moves to node 188 [187]");
+    EXPECT_EQ(described.at(60), "predecessor moves to node 199 [198]");
+    EXPECT_EQ(described.at(63), "[198].next takes the new node [7]");
+}
+
+// The events past the first ones come back to their places among the
+// operation's own lines, each line once, in order.
+TEST(Trace, PutsTheTraceLinesOfALongDisplayAmongItsValueLines)
+{
+    Session traced(playground::Echo::on, playground::Trace::on);
+    Session plain(playground::Echo::on, playground::Trace::off);
+    for (int value = 0; value < 100; ++value) {
+        const std::string line = (value == 0 ? "head " : "tail ") + std::to_string(value);
+        traced.run_line(line);
+        plain.run_line(line);
+    }
+    const Step& step = traced.run_line("display");
+    std::vector<std::string_view> trace_lines;
+    std::string without_trace;
+    std::string_view previous_value;
+    for (const playground::Line& line : step.lines) {
+        const std::string_view text = step.line_text(line);
+        if (line.kind == LineKind::trace) {
+            trace_lines.push_back(text);
+            // A kept event right after a value line is the one that reports
+            // it, unless the events between them were left out.
+            const std::string reported = "[" + std::string(previous_value) + "] is written";
+            if (!previous_value.empty() && text.find("left out") == std::string_view::npos) {
+                EXPECT_EQ(
+                    text.substr(text.size() - std::min(text.size(), reported.size())), reported);
+            }
+        } else if (line.kind != LineKind::cost) {
+            without_trace += std::string(text) + '\n';
+        }
+        previous_value = line.kind == LineKind::value ? text : std::string_view();
+    }
+    EXPECT_EQ(without_trace, printed(plain.run_line("display")));
+    ASSERT_EQ(trace_lines.size(), playground::max_events_per_call);
+    EXPECT_EQ(
+        trace_lines.at(48),
+        "trace: linked_list.cpp: 138 events left out here, 69 of them links followed");
+    EXPECT_EQ(
+        trace_lines.back().substr(trace_lines.back().rfind(':') + 2), "current moves to null");
+}
+
+// Trace mode adds trace and cost lines and changes no other line.
+TEST(Trace, OnlyAddsLines)
+{
+    const std::initializer_list<std::string_view> script{
+        "head 10",
+        "tail 22",
+        "at 5 3",
+        "delete 2",
+        "tail 9",
+        "display",
+        "at 1 9",
+        "delete 4",
+        "demo",
+        "clear",
+        "delete 1",
+        "tail 3",
+        "x",
+        "help"};
+    Session traced(playground::Echo::on, playground::Trace::on);
+    Session plain(playground::Echo::on, playground::Trace::off);
+    for (const std::string_view line : script) {
+        const Step& traced_step = traced.run_line(line);
+        std::string kept;
+        std::size_t cost_lines = 0;
+        for (const playground::Line& traced_line : traced_step.lines) {
+            cost_lines += traced_line.kind == LineKind::cost ? 1 : 0;
+            if (traced_line.kind != LineKind::trace && traced_line.kind != LineKind::cost &&
+                traced_line.kind != LineKind::error) {
+                kept += std::string(traced_step.line_text(traced_line)) + '\n';
+            }
+        }
+        EXPECT_EQ(kept, printed(plain.run_line(line))) << line;
+        EXPECT_EQ(cost_lines, traced_step.calls.size()) << line;
+    }
+}
+
+TEST(Trace, IsSwitchedByItsCommand)
+{
+    Session session;
+    EXPECT_FALSE(session.trace());
+    EXPECT_EQ(
+        printed(session.run_line("head 1")), "head -> [1] -> null\ntail -> [1] (node 1 of 1)\n");
+    session.run_line("trace on");
+    EXPECT_TRUE(session.trace());
+    const std::string traced = printed(session.run_line("head 2"));
+    EXPECT_NE(traced.find("trace: linked_list.cpp:"), std::string::npos) << traced;
+    EXPECT_NE(
+        traced.find("cost: links followed 0, nodes allocated 1, nodes released 0\nhead -> [2]"),
+        std::string::npos)
+        << traced;
+    session.run_line("trace off");
+    EXPECT_FALSE(session.trace());
+    EXPECT_EQ(
+        printed(session.run_line("display")),
+        "2\n1\nhead -> [2] -> [1] -> null\ntail -> [1] (node 2 of 2)\n");
+}
+
+namespace {
+
+std::vector<std::string> source_lines()
+{
+    std::ifstream source(LINKED_LIST_SOURCE);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(source, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string_view trimmed(std::string_view line)
+{
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    return line;
+}
+
+}  // namespace
+
+// Each event's line is the statement right above the trace point that
+// reported it: "TRACE(<kind>, <pointers>);" names the event and the pointers.
+TEST(Trace, NamesTheLineOfTheStatementThatDidIt)
+{
+    const std::vector<std::string> source = source_lines();
+    ASSERT_GT(source.size(), 100U) << "cannot read " << LINKED_LIST_SOURCE;
+    Session session;
+    std::size_t checked = 0;
+    for (const std::string_view line :
+         {"head 10",
+          "tail 22",
+          "at 5 3",
+          "at 7 4",
+          "tail 9",
+          "delete 1",
+          "delete 2",
+          "delete 3",
+          "display",
+          "clear"}) {
+        const Step& step = session.run_line(line);
+        for (const TraceEvent& event : step.events) {
+            if (event.line == 0) {
+                continue;  // the playground's own
+            }
+            ASSERT_GT(event.line, 0);
+            const auto index = static_cast<std::size_t>(event.line);  // the next line, from 0
+            ASSERT_LT(index, source.size());
+            const std::string_view statement = trimmed(source.at(index - 1));
+            EXPECT_NE(statement.substr(0, 6), "TRACE(") << line;
+            std::string expected_trace = "TRACE(" + std::string(playground::kind_name(event.kind)) +
+                                         ", " + std::string(event.variable);
+            if (!event.owner.empty()) {
+                expected_trace += ", " + std::string(event.owner);
+            }
+            EXPECT_EQ(trimmed(source.at(index)), expected_trace + ");")
+                << line << ": the statement on line " << event.line << " is " << statement;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40U);
+}
