@@ -457,21 +457,90 @@ void check_error(std::string_view error, std::size_t line_number, std::string_vi
 // A UTF-8 byte order mark, which the session skips before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// What a session and its model hold as the input goes on.
+struct Run {
+    explicit Run(bool traced)
+        : session(playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off),
+          trace_on(traced)
+    {
+        output.reserve(step_text_capacity);
+        errors.reserve(step_text_capacity);
+    }
+
+    playground::Session session;
+    Model model;
+    Expected expected;
+    bool trace_on;
+    std::string output;  // what the step wrote to standard output, but the trace's lines
+    std::string errors;  // what it wrote to standard error
+    std::vector<int> before;
+};
+
+void check_command(
+    Run& run, const playground::Step& step, const ParsedLine& parsed, bool positions_known)
+{
+    run.model.run(parsed.command, parsed.text, run.expected);
+    check_output(run.output, run.expected);
+    check(run.errors.empty(), "a valid line wrote an error");
+    check(
+        step.outcome ==
+            (parsed.command.kind == CommandKind::quit ? LineOutcome::quit : LineOutcome::valid),
+        "a valid line's outcome is wrong");
+    const bool single_call = parsed.command.kind != CommandKind::demo;
+    check_calls(
+        step, run.model, positions_known && single_call ? &run.before : nullptr, run.trace_on);
+    if (parsed.command.kind == CommandKind::trace) {
+        run.trace_on = parsed.command.on;
+    }
+}
+
+// A skipped or rejected line: no output but its one error line, no change.
+void check_no_command(
+    const Run& run,
+    const playground::Step& step,
+    const ParsedLine& parsed,
+    std::size_t line_number,
+    const FirstNodes& nodes,
+    std::size_t length,
+    std::size_t tail)
+{
+    const bool rejected = parsed.kind == ParsedLine::Kind::error;
+    check(
+        step.outcome == (rejected ? LineOutcome::rejected : LineOutcome::valid),
+        "a skipped or rejected line's outcome is wrong");
+    check(run.output.empty(), "a skipped or rejected line printed something");
+    check(step.calls.empty(), "a skipped or rejected line called the list");
+    check(
+        first_nodes(run.session.head()) == nodes && run.session.length() == length &&
+            run.session.tail_position() == tail,
+        "a skipped or rejected line changed the list");
+    if (rejected) {
+        check_error(run.errors, line_number, parsed.error);
+    } else {
+        check(run.errors.empty(), "a skipped line wrote an error");
+    }
+}
+
+void check_end(Run& run)
+{
+    check_list(run.session, run.model, true);
+    const playground::Step& finished = run.session.finish();
+    write_without_trace(finished, run.output, run.errors);
+    std::string released;
+    run.model.release(released);
+    check(run.output == released, "the end released other lines");
+    check(
+        finished.lines.size() ==
+            static_cast<std::size_t>(std::count(released.begin(), released.end(), '\n')),
+        "the end wrote lines of the trace");
+}
+
 void run_session(playground::LineReader& reader, bool traced)
 {
     list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
     std::ostringstream error_stream;
-    std::string output;
-    std::string errors;
-    output.reserve(step_text_capacity);
-    errors.reserve(step_text_capacity);
-    Model model;
-    Expected expected;
-    std::vector<int> before;
-    playground::Session session(
-        playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off);
-    bool trace_on = traced;
+    Run run(traced);
     std::size_t line_number = 0;
     while (const std::optional<std::string_view> line = reader.next()) {
         ++line_number;
@@ -481,69 +550,35 @@ void run_session(playground::LineReader& reader, bool traced)
             text.remove_prefix(byte_order_mark.size());
         }
         const ParsedLine parsed = playground::parse_line(text);
-        const FirstNodes nodes = first_nodes(session.head());
-        const std::size_t length = session.length();
-        const std::size_t tail = session.tail_position();
-        // The list before the step, where the events are checked against it:
-        // short lists only, so that a check costs no more than the step.
-        const bool check_positions = model.values().size() <= 2 * checked_nodes;
-        if (check_positions) {
-            before = model.values();
+        const FirstNodes nodes = first_nodes(run.session.head());
+        const std::size_t length = run.session.length();
+        const std::size_t tail = run.session.tail_position();
+        // The list before the step, to check the nodes that the events name:
+        // for short lists only, so that a check costs no more than the step.
+        const bool positions_known = run.model.values().size() <= 2 * checked_nodes;
+        if (positions_known) {
+            run.before = run.model.values();
         }
 
-        const playground::Step& step = session.run_line(*line);
+        const playground::Step& step = run.session.run_line(*line);
         written.clear();
         playground::write_step(step, out, error_stream);
         check(written.all_flushed(), "the step left output unflushed");
-        check(session.line_number() == line_number, "the line number is off");
-        write_without_trace(step, output, errors);
+        check(run.session.line_number() == line_number, "the line number is off");
+        write_without_trace(step, run.output, run.errors);
 
-        model.begin_line();
+        run.model.begin_line();
         if (parsed.kind == ParsedLine::Kind::command) {
-            model.run(parsed.command, parsed.text, expected);
-            check_output(output, expected);
-            check(errors.empty(), "a valid line wrote an error");
-            check(
-                step.outcome == (parsed.command.kind == CommandKind::quit ? LineOutcome::quit
-                                                                          : LineOutcome::valid),
-                "a valid line's outcome is wrong");
-            const bool single_call = parsed.command.kind != CommandKind::demo;
-            check_calls(step, model, check_positions && single_call ? &before : nullptr, trace_on);
-            if (parsed.command.kind == CommandKind::trace) {
-                trace_on = parsed.command.on;
-            }
+            check_command(run, step, parsed, positions_known);
         } else {
-            const bool rejected = parsed.kind == ParsedLine::Kind::error;
-            check(
-                step.outcome == (rejected ? LineOutcome::rejected : LineOutcome::valid),
-                "a skipped or rejected line's outcome is wrong");
-            check(output.empty(), "a skipped or rejected line printed something");
-            check(step.calls.empty(), "a skipped or rejected line called the list");
-            check(
-                first_nodes(session.head()) == nodes && session.length() == length &&
-                    session.tail_position() == tail,
-                "a skipped or rejected line changed the list");
-            if (rejected) {
-                check_error(errors, line_number, parsed.error);
-            } else {
-                check(errors.empty(), "a skipped line wrote an error");
-            }
+            check_no_command(run, step, parsed, line_number, nodes, length, tail);
         }
-        check_list(session, model, false);
+        check_list(run.session, run.model, false);
         if (step.outcome == LineOutcome::quit) {
             break;
         }
     }
-    check_list(session, model, true);
-    const playground::Step& finished = session.finish();
-    write_without_trace(finished, output, errors);
-    std::string released;
-    model.release(released);
-    check(output == released, "the end released other lines");
-    check(
-        finished.lines.size() ==
-            static_cast<std::size_t>(std::count(released.begin(), released.end(), '\n')),
-        "the end wrote lines of the trace");
+    check_end(run);
 }
 
 }  // namespace

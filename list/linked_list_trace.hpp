@@ -58,8 +58,13 @@ protected:
 };
 
 // Who hears the trace points: nobody until a program says so. There is one
-// thread, so one observer at a time.
-inline Observer* observer = nullptr;
+// thread, so one observer at a time; the trace points reach it only here.
+inline Observer*& observer()
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+    static Observer* current = nullptr;
+    return current;
+}
 
 inline const Node* node_of(const Node* node)
 {
@@ -74,8 +79,8 @@ inline const Node* node_of(const std::unique_ptr<Node>& node)
 template <typename... Others>
 void report(Event event, int line, std::string_view names, const Others&... pointers)
 {
-    if (observer != nullptr) {
-        observer->record(Point{event, line, names, node_of(pointers)...});
+    if (Observer* const current = observer()) {
+        current->record(Point{event, line, names, node_of(pointers)...});
     }
 }
 

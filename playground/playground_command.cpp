@@ -2,6 +2,7 @@
 
 #include "playground_line_reader.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -250,16 +251,15 @@ ParsedLine parse_line(std::string_view line)
 // `help` pads the usages to this width, so that the descriptions line up.
 constexpr std::size_t usage_width = 20;
 
-constexpr bool every_usage_fits()
+constexpr std::size_t widest_usage()
 {
+    std::size_t widest = 0;
     for (const CommandSpec& command : commands) {
-        if (command.usage.size() >= usage_width) {
-            return false;
-        }
+        widest = std::max(widest, command.usage.size());
     }
-    return true;
+    return widest;
 }
-static_assert(every_usage_fits());
+static_assert(widest_usage() < usage_width);
 
 void append_help_line(std::string& out, const CommandSpec& command)
 {

@@ -1,6 +1,5 @@
 #include "playground_recorder.hpp"
 
-#include <algorithm>
 #include <iostream>
 
 namespace playground {
@@ -111,13 +110,12 @@ void Recorder::learn_successor(const Node* node, const NodeRef& where)
 
 void Recorder::record(const list_trace::Point& point)
 {
-    const std::size_t comma = point.names.find(',');
     TraceEvent event;
     event.line = point.line;
+    const std::size_t comma = point.names.find(',');
     event.variable = point.names.substr(0, comma);
     if (comma != std::string_view::npos) {
-        event.owner = point.names.substr(comma + 1);
-        event.owner.remove_prefix(std::min(event.owner.find_first_not_of(' '), event.owner.size()));
+        event.owner = point.names.substr(point.names.find_first_not_of(' ', comma + 1));
     }
     const Node* const node = point.node;
     switch (point.event) {
@@ -128,24 +126,9 @@ void Recorder::record(const list_trace::Point& point)
         learn_successor(node, event.node);
         break;
     case list_trace::Event::moved:
-    case list_trace::Event::moved_back: {
-        const bool back = point.event == list_trace::Event::moved_back;
-        event.kind = back ? EventKind::moved_back : EventKind::moved;
-        // One link on from where the pointer was (one back on a reversed chain).
-        const Pointer* const before = pointer_named(event.variable);
-        const bool from_known = node != nullptr && before != nullptr &&
-                                before->ref.place == NodeRef::Place::listed &&
-                                before->ref.position > (back ? 1U : 0U);
-        event.node = !from_known ? ref(node)
-                     : back      ? listed_at(node, before->ref.position - 1)
-                                 : listed_at(node, before->ref.position + 1);
-        this->point(event.variable, node, event.node);
-        if (!back) {
-            learn_successor(node, event.node);
-        }
-        ++cost_.links_followed;
+    case list_trace::Event::moved_back:
+        follow(event, node, point.event == list_trace::Event::moved_back);
         break;
-    }
     case list_trace::Event::allocated:
         event.kind = EventKind::allocated;
         if (allocated_count_ < allocated_.size()) {
@@ -167,28 +150,9 @@ void Recorder::record(const list_trace::Point& point)
         event.node = ref(node);
         this->point(event.variable, node, event.node);
         break;
-    case list_trace::Event::unlinked: {
-        // The owner is either the node before the unlinked one, whose next now
-        // holds the unlinked node's successor, or a handle that now points to
-        // that successor itself.
-        event.kind = EventKind::unlinked;
-        event.node = ref(node);
-        const NodeRef owner = ref(point.other);
-        const bool owner_is_predecessor = point.other != nullptr &&
-                                          owner.place == NodeRef::Place::listed &&
-                                          owner.position + 1 == event.node.position;
-        const Node* const successor = owner_is_predecessor ? point.other->next.get() : point.other;
-        if (owner_is_predecessor) {
-            event.owner_node = owner;
-        }
-        if (successor != nullptr) {
-            event.target = listed_at(successor, event.node.position + 1);
-        }
-        if (!owner_is_predecessor) {
-            this->point(event.owner, successor, event.target);
-        }
+    case list_trace::Event::unlinked:
+        unlink(event, node, point.other);
         break;
-    }
     case list_trace::Event::released:
         take_output(LineKind::release);
         event.kind = EventKind::released;
@@ -202,6 +166,46 @@ void Recorder::record(const list_trace::Point& point)
         break;
     }
     add_event(event);
+}
+
+// One link on from where the pointer was, or one back on a reversed chain.
+void Recorder::follow(TraceEvent& event, const Node* node, bool back)
+{
+    event.kind = back ? EventKind::moved_back : EventKind::moved;
+    const Pointer* const before = pointer_named(event.variable);
+    const bool from_known = node != nullptr && before != nullptr &&
+                            before->ref.place == NodeRef::Place::listed &&
+                            before->ref.position > (back ? 1U : 0U);
+    event.node = !from_known ? ref(node)
+                 : back      ? listed_at(node, before->ref.position - 1)
+                             : listed_at(node, before->ref.position + 1);
+    point(event.variable, node, event.node);
+    if (!back) {
+        learn_successor(node, event.node);
+    }
+    ++cost_.links_followed;
+}
+
+// The owner is either the node before the unlinked one, whose next now holds
+// the unlinked node's successor, or a handle that now points to that
+// successor itself.
+void Recorder::unlink(TraceEvent& event, const Node* removed, const Node* owner)
+{
+    event.kind = EventKind::unlinked;
+    event.node = ref(removed);
+    const NodeRef owner_ref = ref(owner);
+    const bool owner_is_predecessor = owner != nullptr &&
+                                      owner_ref.place == NodeRef::Place::listed &&
+                                      owner_ref.position + 1 == event.node.position;
+    const Node* const successor = owner_is_predecessor ? owner->next.get() : owner;
+    if (successor != nullptr) {
+        event.target = listed_at(successor, event.node.position + 1);
+    }
+    if (owner_is_predecessor) {
+        event.owner_node = owner_ref;
+    } else {
+        point(event.owner, successor, event.target);
+    }
 }
 
 void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t position)
@@ -336,15 +340,15 @@ std::streamsize Recorder::xsputn(const char* text, std::streamsize count)
 }
 
 Recorder::Listening::Listening(Recorder& recorder)
-    : previous_buffer_(std::cout.rdbuf(&recorder)), previous_observer_(list_trace::observer)
+    : previous_buffer_(std::cout.rdbuf(&recorder)), previous_observer_(list_trace::observer())
 {
-    list_trace::observer = &recorder;
+    list_trace::observer() = &recorder;
 }
 
 Recorder::Listening::~Listening()
 {
     std::cout.rdbuf(previous_buffer_);
-    list_trace::observer = previous_observer_;
+    list_trace::observer() = previous_observer_;
 }
 
 }  // namespace playground

@@ -21,7 +21,7 @@ public:
     Recorder();
 
     // Whether the kept events are also written into the step as trace lines.
-    void set_trace_lines(bool on) { trace_lines_ = on; }
+    void set_trace_lines(bool shown) { trace_lines_ = shown; }
 
     // Starts a call whose lines and events go to `step`. The handles as they
     // are now give the positions that the events name.
@@ -81,6 +81,8 @@ private:
     Pointer* pointer_named(std::string_view name);
     void point(std::string_view name, const Node* node, const NodeRef& where);
     void learn_successor(const Node* node, const NodeRef& where);
+    void follow(TraceEvent& event, const Node* node, bool back);
+    void unlink(TraceEvent& event, const Node* removed, const Node* owner);
     void take_output(LineKind kind);
     void add_event(const TraceEvent& event);
     void add_trace_line(const TraceEvent& event);

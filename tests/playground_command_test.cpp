@@ -246,26 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseLine, ReadsTheTraceSwitch)
 {
-    for (const bool on : {true, false}) {
-        const ParsedLine parsed = playground::parse_line(on ? "\ttrace  on " : "trace off");
-        ASSERT_EQ(parsed.kind, ParsedLine::Kind::command);
-        EXPECT_EQ(parsed.command.kind, CommandKind::trace);
-        EXPECT_EQ(parsed.command.on, on);
-        EXPECT_EQ(parsed.text, on ? "trace  on" : "trace off");
-    }
+    const ParsedLine switched_on = playground::parse_line("\ttrace  on ");
+    ASSERT_EQ(switched_on.kind, ParsedLine::Kind::command);
+    EXPECT_EQ(switched_on.command.kind, CommandKind::trace);
+    EXPECT_TRUE(switched_on.command.on);
+    EXPECT_EQ(switched_on.text, "trace  on");
+    const ParsedLine switched_off = playground::parse_line("trace off");
+    ASSERT_EQ(switched_off.kind, ParsedLine::Kind::command);
+    EXPECT_FALSE(switched_off.command.on);
 }
 
-// Each command's name is found by the parser and its usage starts with it.
+namespace {
+
+// How the parser reads a command's name alone: the command, or that its
+// arguments are missing.
+std::string read_alone(const playground::CommandSpec& command)
+{
+    const ParsedLine parsed = playground::parse_line(command.name);
+    if (parsed.kind == ParsedLine::Kind::command && parsed.command.kind == command.kind) {
+        return "command";
+    }
+    return parsed.error.substr(0, parsed.error.find(' '));
+}
+
+}  // namespace
+
+// Each command of the table is found by its name, and its usage starts with it.
 TEST(Commands, AreReadAsTheTableSays)
 {
     for (const playground::CommandSpec& command : playground::commands) {
-        const ParsedLine parsed = playground::parse_line(command.name);
-        if (command.argument_count == 0) {
-            ASSERT_EQ(parsed.kind, ParsedLine::Kind::command) << command.name;
-            EXPECT_EQ(parsed.command.kind, command.kind);
-        } else {
-            EXPECT_EQ(parsed.error.substr(0, 8), "missing ") << command.name;
-        }
+        EXPECT_EQ(read_alone(command), command.argument_count == 0 ? "command" : "missing")
+            << command.name;
         EXPECT_EQ(command.usage.substr(0, command.name.size()), command.name);
     }
 }

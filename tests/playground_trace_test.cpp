@@ -52,6 +52,48 @@ std::string printed(const Step& step)
     return out.str();
 }
 
+std::size_t lines_of_kind(const Step& step, LineKind kind)
+{
+    return static_cast<std::size_t>(
+        std::count_if(step.lines.begin(), step.lines.end(), [kind](const playground::Line& line) {
+            return line.kind == kind;
+        }));
+}
+
+// What the step wrote to standard output but its trace and cost lines.
+std::string printed_without_trace(const Step& step)
+{
+    std::string text;
+    for (const playground::Line& line : step.lines) {
+        if (line.kind != LineKind::trace && line.kind != LineKind::cost &&
+            line.kind != LineKind::error) {
+            text += std::string(step.line_text(line)) + '\n';
+        }
+    }
+    return text;
+}
+
+// The trace lines that follow a value line without reporting it. A kept event
+// right after a value line is the one that reports it, unless the events
+// between them were left out.
+std::vector<std::string> misplaced_value_reports(const Step& step)
+{
+    std::vector<std::string> misplaced;
+    std::string_view previous_value;
+    for (const playground::Line& line : step.lines) {
+        const std::string_view text = step.line_text(line);
+        const std::string reported = "[" + std::string(previous_value) + "] is written";
+        const bool reports_it = text.size() >= reported.size() &&
+                                text.substr(text.size() - reported.size()) == reported;
+        if (line.kind == LineKind::trace && !previous_value.empty() && !reports_it &&
+            text.find("left out") == std::string_view::npos) {
+            misplaced.emplace_back(text);
+        }
+        previous_value = line.kind == LineKind::value ? text : std::string_view();
+    }
+    return misplaced;
+}
+
 struct TraceCase {
     const char* name;
     std::vector<std::string> set_up;
@@ -208,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
              "removed takes node 3 [32]",
              "[22].next takes null, past node 3 [32], which is unlinked",
              "node 3 [32] is released",
-             "the tail handle was on the released node; it moves to node 2 [22], the new last "
-             "node"}},
+             "the tail handle was on the released node; it moves to " +
+                 std::string("node 2 [22], the new last node")}},
         TraceCase{
             "DeleteJustPastTheEnd",
             three_nodes,
@@ -270,19 +312,27 @@ TEST(Trace, KeepsALongWalkWithinTheBound)
     }
     const Step& step = session.run_line("at 7 200");
     ASSERT_EQ(step.calls.size(), 1U);
-    EXPECT_EQ(step.calls.front().cost.links_followed, 198U);
-    EXPECT_EQ(step.calls.front().cost.nodes_allocated, 1U);
-    ASSERT_EQ(step.events.size(), playground::max_events_per_call);
-    // started and 198 moves, the allocation and two links: 202 events.
-    const TraceEvent& left_out = step.events.at(48);
-    EXPECT_EQ(left_out.kind, EventKind::left_out);
-    EXPECT_EQ(left_out.left_out, 202U - 63U);
-    EXPECT_EQ(left_out.left_out_moves, 202U - 63U);
+    const Cost& cost = step.calls.front().cost;
+    EXPECT_EQ(
+        std::vector<std::size_t>({cost.links_followed, cost.nodes_allocated}),
+        std::vector<std::size_t>({198, 1}));
+    // started and 198 moves, the allocation and two links: 202 events, of
+    // which the first 48 and the last 15 are kept.
     const std::vector<std::string> described = descriptions(step);
-    EXPECT_EQ(described.at(47), "predecessor moves to node 48 [47]");
-    EXPECT_EQ(described.at(49), "predecessor moves to node 188 [187]");
-    EXPECT_EQ(described.at(60), "predecessor moves to node 199 [198]");
-    EXPECT_EQ(described.at(63), "[198].next takes the new node [7]");
+    ASSERT_EQ(described.size(), playground::max_events_per_call);
+    EXPECT_EQ(
+        std::vector<std::string>(
+            {described.at(47),
+             described.at(48),
+             described.at(49),
+             described.at(60),
+             described.at(63)}),
+        std::vector<std::string>(
+            {"predecessor moves to node 48 [47]",
+             "139 events left out here, 139 of them links followed",
+             "predecessor moves to node 188 [187]",
+             "predecessor moves to node 199 [198]",
+             "[198].next takes the new node [7]"}));
 }
 
 // The events past the first ones come back to their places among the
@@ -297,26 +347,14 @@ TEST(Trace, PutsTheTraceLinesOfALongDisplayAmongItsValueLines)
         plain.run_line(line);
     }
     const Step& step = traced.run_line("display");
+    EXPECT_EQ(misplaced_value_reports(step), std::vector<std::string>{});
     std::vector<std::string_view> trace_lines;
-    std::string without_trace;
-    std::string_view previous_value;
-    for (const playground::Line& line : step.lines) {
-        const std::string_view text = step.line_text(line);
+    std::for_each(step.lines.begin(), step.lines.end(), [&](const playground::Line& line) {
         if (line.kind == LineKind::trace) {
-            trace_lines.push_back(text);
-            // A kept event right after a value line is the one that reports
-            // it, unless the events between them were left out.
-            const std::string reported = "[" + std::string(previous_value) + "] is written";
-            if (!previous_value.empty() && text.find("left out") == std::string_view::npos) {
-                EXPECT_EQ(
-                    text.substr(text.size() - std::min(text.size(), reported.size())), reported);
-            }
-        } else if (line.kind != LineKind::cost) {
-            without_trace += std::string(text) + '\n';
+            trace_lines.push_back(step.line_text(line));
         }
-        previous_value = line.kind == LineKind::value ? text : std::string_view();
-    }
-    EXPECT_EQ(without_trace, printed(plain.run_line("display")));
+    });
+    EXPECT_EQ(printed_without_trace(step), printed(plain.run_line("display")));
     ASSERT_EQ(trace_lines.size(), playground::max_events_per_call);
     EXPECT_EQ(
         trace_lines.at(48),
@@ -345,20 +383,19 @@ TEST(Trace, OnlyAddsLines)
         "help"};
     Session traced(playground::Echo::on, playground::Trace::on);
     Session plain(playground::Echo::on, playground::Trace::off);
+    std::vector<std::string> differences;
     for (const std::string_view line : script) {
         const Step& traced_step = traced.run_line(line);
-        std::string kept;
-        std::size_t cost_lines = 0;
-        for (const playground::Line& traced_line : traced_step.lines) {
-            cost_lines += traced_line.kind == LineKind::cost ? 1 : 0;
-            if (traced_line.kind != LineKind::trace && traced_line.kind != LineKind::cost &&
-                traced_line.kind != LineKind::error) {
-                kept += std::string(traced_step.line_text(traced_line)) + '\n';
-            }
+        const bool same_lines = printed_without_trace(traced_step) == printed(plain.run_line(line));
+        const bool a_cost_line_a_call =
+            lines_of_kind(traced_step, LineKind::cost) == traced_step.calls.size();
+        const bool a_trace_line_an_event =
+            lines_of_kind(traced_step, LineKind::trace) == traced_step.events.size();
+        if (!same_lines || !a_cost_line_a_call || !a_trace_line_an_event) {
+            differences.emplace_back(line);
         }
-        EXPECT_EQ(kept, printed(plain.run_line(line))) << line;
-        EXPECT_EQ(cost_lines, traced_step.calls.size()) << line;
     }
+    EXPECT_EQ(differences, std::vector<std::string>{});
 }
 
 TEST(Trace, IsSwitchedByItsCommand)
@@ -402,13 +439,40 @@ std::string_view trimmed(std::string_view line)
 
 }  // namespace
 
+// The trace point that reports `event`: "TRACE(<kind>, <pointers>);".
+std::string trace_point(const TraceEvent& event)
+{
+    std::string point = "TRACE(" + std::string(playground::kind_name(event.kind)) + ", " +
+                        std::string(event.variable);
+    if (!event.owner.empty()) {
+        point += ", " + std::string(event.owner);
+    }
+    return point + ");";
+}
+
+// Where an event's line is not a statement with its trace point right under
+// it, says so.
+std::string misplaced(const TraceEvent& event, const std::vector<std::string>& source)
+{
+    const auto statement = static_cast<std::size_t>(event.line);  // the next line, from 0
+    if (event.line < 1 || statement >= source.size()) {
+        return "line " + std::to_string(event.line) + " is not in the source";
+    }
+    if (trimmed(source.at(statement - 1)).substr(0, 6) == "TRACE(" ||
+        trimmed(source.at(statement)) != trace_point(event)) {
+        return "line " + std::to_string(event.line) + " is not followed by " + trace_point(event);
+    }
+    return {};
+}
+
 // Each event's line is the statement right above the trace point that
-// reported it: "TRACE(<kind>, <pointers>);" names the event and the pointers.
+// reported it, which names the event and the pointers.
 TEST(Trace, NamesTheLineOfTheStatementThatDidIt)
 {
     const std::vector<std::string> source = source_lines();
     ASSERT_GT(source.size(), 100U) << "cannot read " << LINKED_LIST_SOURCE;
     Session session;
+    std::vector<std::string> wrong;
     std::size_t checked = 0;
     for (const std::string_view line :
          {"head 10",
@@ -421,25 +485,16 @@ TEST(Trace, NamesTheLineOfTheStatementThatDidIt)
           "delete 3",
           "display",
           "clear"}) {
-        const Step& step = session.run_line(line);
-        for (const TraceEvent& event : step.events) {
+        for (const TraceEvent& event : session.run_line(line).events) {
             if (event.line == 0) {
                 continue;  // the playground's own
             }
-            ASSERT_GT(event.line, 0);
-            const auto index = static_cast<std::size_t>(event.line);  // the next line, from 0
-            ASSERT_LT(index, source.size());
-            const std::string_view statement = trimmed(source.at(index - 1));
-            EXPECT_NE(statement.substr(0, 6), "TRACE(") << line;
-            std::string expected_trace = "TRACE(" + std::string(playground::kind_name(event.kind)) +
-                                         ", " + std::string(event.variable);
-            if (!event.owner.empty()) {
-                expected_trace += ", " + std::string(event.owner);
-            }
-            EXPECT_EQ(trimmed(source.at(index)), expected_trace + ");")
-                << line << ": the statement on line " << event.line << " is " << statement;
             ++checked;
+            if (std::string problem = misplaced(event, source); !problem.empty()) {
+                wrong.push_back(std::string(line) + ": " + problem);
+            }
         }
     }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
     EXPECT_GT(checked, 40U);
 }
