@@ -1,7 +1,7 @@
-# Runs the playground on the script of a transcript in a Markdown document and
-# compares what it prints with the transcript, so that the documentation
+# Runs the playground on the script of each transcript in a Markdown document
+# and compares what it prints with the transcript, so that the documentation
 # cannot drift from the program. A transcript is a line
-#   $ printf '<script>' | build/run/app/list_playground
+#   $ printf '<script>' | build/run/app/list_playground [--trace]
 # followed by what the program writes to standard output and standard error, in
 # order, up to the end of the code block or up to `$ echo $?` and the exit
 # status (0 when it is not shown).
@@ -10,44 +10,55 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+get_filename_component(document_name "${DOCUMENT}" NAME_WE)
+set(transcripts 0)
+
+# Runs transcript number `number` and fails when the program does otherwise.
+function(check_transcript number script options expected expected_status)
+    # Standard output is flushed at every step and standard error is
+    # unbuffered, so one pipe for both keeps them in the transcript's order.
+    set(script_file "${CMAKE_CURRENT_BINARY_DIR}/${document_name}_transcript_${number}.txt")
+    file(WRITE "${script_file}" "${script}")
+    execute_process(
+        COMMAND "${PROGRAM}" ${options}
+        INPUT_FILE "${script_file}"
+        OUTPUT_VARIABLE actual
+        ERROR_VARIABLE actual
+        RESULT_VARIABLE status)
+    if(NOT actual STREQUAL expected OR NOT status STREQUAL expected_status)
+        message(FATAL_ERROR "${DOCUMENT}: transcript ${number} differs from what the program does\n"
+            "--- documented (exit status ${expected_status}):\n${expected}"
+            "--- actual (exit status ${status}):\n${actual}")
+    endif()
+endfunction()
+
 file(STRINGS "${DOCUMENT}" lines)
 set(state before)
-set(expected "")
-set(expected_status 0)
 foreach(line IN LISTS lines)
-    if(state STREQUAL "before" AND line MATCHES "^\\$ printf '([^']*)' \\| build/run/app/list_playground$")
-        string(REPLACE "\\n" "\n" script "${CMAKE_MATCH_1}")
-        set(state output)
-    elseif(state STREQUAL "output")
-        if(line STREQUAL "```")
-            break()
-        elseif(line STREQUAL "$ echo $?")
-            set(state status)
-        else()
-            string(APPEND expected "${line}\n")
+    if(state STREQUAL "before")
+        if(line MATCHES "^\\$ printf '([^']*)' \\| build/run/app/list_playground( --trace)?$")
+            string(REPLACE "\\n" "\n" script "${CMAKE_MATCH_1}")
+            string(STRIP "${CMAKE_MATCH_2}" options)
+            set(expected "")
+            set(expected_status 0)
+            set(state output)
         endif()
-    elseif(state STREQUAL "status")
-        set(expected_status "${line}")
-        break()
+        continue()
     endif()
+    if(state STREQUAL "output" AND line STREQUAL "$ echo $?")
+        set(state status)
+        continue()
+    endif()
+    if(state STREQUAL "status")
+        set(expected_status "${line}")
+    elseif(NOT line STREQUAL "```")
+        string(APPEND expected "${line}\n")
+        continue()
+    endif()
+    math(EXPR transcripts "${transcripts} + 1")
+    check_transcript(${transcripts} "${script}" "${options}" "${expected}" "${expected_status}")
+    set(state before)
 endforeach()
-if(state STREQUAL "before")
+if(transcripts EQUAL 0)
     message(FATAL_ERROR "${DOCUMENT} holds no playground transcript")
-endif()
-
-# Standard output is flushed at every line and standard error is unbuffered, so
-# one pipe for both keeps them in the order of the transcript.
-get_filename_component(document_name "${DOCUMENT}" NAME_WE)
-set(script_file "${CMAKE_CURRENT_BINARY_DIR}/${document_name}_transcript.txt")
-file(WRITE "${script_file}" "${script}")
-execute_process(
-    COMMAND "${PROGRAM}"
-    INPUT_FILE "${script_file}"
-    OUTPUT_VARIABLE actual
-    ERROR_VARIABLE actual
-    RESULT_VARIABLE status)
-if(NOT actual STREQUAL expected OR NOT status STREQUAL expected_status)
-    message(FATAL_ERROR "${DOCUMENT}: the transcript differs from what the program does\n"
-        "--- documented (exit status ${expected_status}):\n${expected}"
-        "--- actual (exit status ${status}):\n${actual}")
 endif()
