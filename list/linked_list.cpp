@@ -44,7 +44,7 @@ Node* predecessor_of(Node* head, int position)
 {
     Node* predecessor = head;
     TRACE(started, predecessor);
-    for (int links = position - 2; links > 0 && predecessor != nullptr; --links) {
+    for (int links = position - 2; predecessor != nullptr && links > 0; --links) {
         predecessor = predecessor->next.get();
         TRACE(moved, predecessor);
     }
