@@ -463,8 +463,6 @@ struct Run {
         : session(playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off),
           trace_on(traced)
     {
-        output.reserve(step_text_capacity);
-        errors.reserve(step_text_capacity);
     }
 
     playground::Session session;

@@ -33,7 +33,7 @@ Session::Session(Echo echo, Trace trace) : echo_(echo), trace_(trace)
     step_.text.reserve(reserved_text);
     step_.lines.reserve(reserved_lines);
     step_.calls.reserve(reserved_calls);
-    step_.events.reserve(reserved_calls * max_events_per_call);
+    step_.events.reserve(max_events_per_call);
     step_.list.values.reserve(picture_whole_up_to);
     scratch_.reserve(reserved_line);
 }
