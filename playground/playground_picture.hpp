@@ -30,14 +30,19 @@ struct DrawnList {
 };
 
 // Fills `list`, reusing its storage. The caller gives the list's length and
-// the tail handle's position (1 to length), which it keeps as it goes: this
-// walks at most picture_whole_up_to nodes, never the whole list.
+// the tail handle's position (1 to length), which it keeps as it goes. With
+// `columns` 0 (a script, a pipe) a list of more than picture_whole_up_to
+// nodes is cut to picture_cut_to; otherwise (a terminal that wide) the
+// picture's first line draws as many nodes as fit in `columns`, its
+// "(K more)" included. Either way this walks only the nodes it draws, never
+// the whole list.
 void draw_list(
     DrawnList& list,
     const Node* head,
     std::size_t length,
     const Node* tail,
-    std::size_t tail_position);
+    std::size_t tail_position,
+    std::size_t columns = 0);
 
 // Append the picture's first line ("head -> ... -> null") and its second
 // ("tail -> ..."), without line ends. A null tail is drawn "tail -> null"; a

@@ -76,7 +76,7 @@ const Step& Session::run_line(std::string_view line)
         }
         break;
     }
-    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     return step_;
 }
 
@@ -87,7 +87,7 @@ const Step& Session::finish()
     recorder_.set_trace_lines(false);
     release_all();
     recorder_.set_trace_lines(trace_ == Trace::on);
-    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     return step_;
 }
 
@@ -321,7 +321,7 @@ void Session::add_line(LineKind kind, std::string_view text)
 
 void Session::add_picture()
 {
-    draw_list(step_.list, head_, length_, tail_, tail_position_);
+    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     const std::size_t head_begin = step_.text.size();
     append_head_line(step_.text, step_.list);
     step_.lines.push_back({LineKind::picture, head_begin, step_.text.size() - head_begin});

@@ -59,6 +59,10 @@ public:
     // release lines (last node first) the step holds, and leaves the list empty.
     const Step& finish();
 
+    // Draws the picture to fit a terminal `columns` wide; 0, as at the start,
+    // for the rule of scripts (picture_whole_up_to).
+    void set_picture_columns(std::size_t columns) { picture_columns_ = columns; }
+
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
     // The node the tail handle is on, or null.
@@ -96,6 +100,7 @@ private:
     std::size_t length_ = 0;
     std::size_t tail_position_ = 0;
     std::size_t line_number_ = 0;
+    std::size_t picture_columns_ = 0;
 };
 
 }  // namespace playground

@@ -134,3 +134,31 @@ TEST(DrawnList, HoldsWhatThePictureShows)
     EXPECT_EQ(drawn.tail_position, 0U);
     EXPECT_TRUE(drawn.tail_on_last);
 }
+
+namespace {
+
+std::string head_line_in(std::size_t columns, std::size_t length)
+{
+    const OwnedList list(counting(length));
+    playground::DrawnList drawn;
+    playground::draw_list(drawn, list.head, length, nullptr, 0, columns);
+    std::string line;
+    playground::append_head_line(line, drawn);
+    EXPECT_EQ(drawn.values.size() + drawn.more, length);
+    return line;
+}
+
+}  // namespace
+
+// At a terminal the first line draws as many nodes as fit its width, "(K
+// more)" included, however many that is.
+TEST(Picture, FitsTheTerminalsWidth)
+{
+    EXPECT_EQ(head_line_in(40, 25), "head -> [0] -> [1] -> (23 more) -> null");
+    EXPECT_EQ(head_line_in(39, 25), "head -> [0] -> [1] -> (23 more) -> null");
+    EXPECT_EQ(head_line_in(38, 25), "head -> [0] -> (24 more) -> null");
+    EXPECT_EQ(head_line_in(1000, 25).size(), 4U + 10 * 7 + 15 * 8 + 8);  // all 25 fit
+    EXPECT_EQ(head_line_in(200, 3), "head -> [0] -> [1] -> [2] -> null");
+    // Too narrow for any node: the count alone.
+    EXPECT_EQ(head_line_in(10, 25), "head -> (25 more) -> null");
+}

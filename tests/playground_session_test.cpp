@@ -63,6 +63,7 @@ public:
     std::string end() { return written(session_->finish()); }
 
     [[nodiscard]] const Session& session() const { return *session_; }
+    Session& session_for_width() { return *session_; }
     [[nodiscard]] LineOutcome outcome() const { return outcome_; }
     [[nodiscard]] std::string errors() const { return errors_.str(); }
     // What the last line allocated (the session's own storage is taken up
@@ -448,4 +449,16 @@ TEST(PlaygroundSession, EndsAnEmptySessionQuietly)
 {
     Driver driver;
     EXPECT_EQ(driver.end(), "");
+}
+
+TEST(PlaygroundSession, DrawsToTheWidthItIsGiven)
+{
+    Driver driver(Echo::off);
+    driver.set_up({"head 1", "tail 2", "tail 3"});
+    driver.session_for_width().set_picture_columns(31);
+    EXPECT_EQ(driver.run("tail 4"), "head -> [1] -> (3 more) -> null\ntail -> [4] (node 4 of 4)\n");
+    driver.session_for_width().set_picture_columns(0);
+    EXPECT_EQ(
+        driver.run("display"),
+        "1\n2\n3\n4\nhead -> [1] -> [2] -> [3] -> [4] -> null\ntail -> [4] (node 4 of 4)\n");
 }
