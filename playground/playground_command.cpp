@@ -46,15 +46,90 @@ std::string_view argument_name(Argument argument)
     return "";
 }
 
-// "one of head, tail, ..., quit", from the table.
+// "one of head, tail, ..., exit", from the table.
 std::string command_names()
 {
     std::string names = "one of ";
     for (const CommandSpec& command : commands) {
         names += command.name;
-        names += command.kind == commands.back().kind ? "" : ", ";
+        names += &command == &commands.back() ? "" : ", ";
     }
     return names;
+}
+
+constexpr std::size_t longest_name = 8;
+
+constexpr bool every_name_fits()
+{
+    for (const CommandSpec& command : commands) {
+        if (command.name.size() > longest_name) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(every_name_fits(), "edit_distance keeps rows as long as the longest name");
+
+char lower_case(char character)
+{
+    return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                                : character;
+}
+
+// How many single-character edits (insert, delete, replace, swap of two
+// neighbours) turn `typed`, read without case, into `name`.
+std::size_t edit_distance(std::string_view typed, std::string_view name)
+{
+    // Three rows of the table: two rows back for a swap, the last and this one.
+    constexpr std::size_t longest = longest_name;
+    std::array<std::array<std::size_t, longest + 1>, 3> rows{};
+    for (std::size_t column = 0; column <= name.size(); ++column) {
+        rows[1].at(column) = column;
+    }
+    for (std::size_t row = 1; row <= typed.size(); ++row) {
+        std::array<std::size_t, longest + 1>& current = rows.at((row + 1) % 3);
+        const std::array<std::size_t, longest + 1>& above = rows.at(row % 3);
+        const std::array<std::size_t, longest + 1>& two_above = rows.at((row + 2) % 3);
+        current[0] = row;
+        for (std::size_t column = 1; column <= name.size(); ++column) {
+            const char from = lower_case(typed[row - 1]);
+            const std::size_t replace = above.at(column - 1) + (from == name[column - 1] ? 0 : 1);
+            std::size_t best =
+                std::min({above.at(column) + 1, current.at(column - 1) + 1, replace});
+            if (row > 1 && column > 1 && from == name[column - 2] &&
+                lower_case(typed[row - 2]) == name[column - 1]) {
+                best = std::min(best, two_above.at(column - 2) + 1);
+            }
+            current.at(column) = best;
+        }
+    }
+    return rows.at((typed.size() + 1) % 3).at(name.size());
+}
+
+// The command that `typed` most likely meant: one that it begins, else the
+// nearest within two edits (never as many edits as it has characters); an
+// empty view when there is none.
+std::string_view nearest_command(std::string_view typed)
+{
+    constexpr std::size_t longest_typo = 12;
+    if (typed.empty() || typed.size() > longest_typo) {
+        return {};
+    }
+    std::string_view nearest;
+    std::size_t nearest_distance = 3;
+    for (const CommandSpec& command : commands) {
+        const std::size_t distance = edit_distance(typed, command.name);
+        const bool begins_it = typed.size() < command.name.size() &&
+                               edit_distance(typed, command.name.substr(0, typed.size())) == 0;
+        if (begins_it) {
+            return command.name;
+        }
+        if (distance < nearest_distance && distance < typed.size()) {
+            nearest = command.name;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
 }
 
 ParsedLine error(std::string what)
@@ -227,7 +302,11 @@ ParsedLine parse_line(std::string_view line)
     const Words words = split(text);
     const CommandSpec* command = command_named(words.words[0]);
     if (command == nullptr) {
-        return error("unknown command " + quoted(words.words[0]) + "; expected " + command_names());
+        const std::string_view nearest = nearest_command(words.words[0]);
+        return error(
+            "unknown command " + quoted(words.words[0]) +
+            (nearest.empty() ? "" : " (did you mean " + std::string(nearest) + "?)") +
+            "; expected " + command_names());
     }
     problem = count_problem(*command, words);
     if (!problem.empty()) {

@@ -35,7 +35,7 @@ struct CommandSpec {
 };
 
 // Every command, in the order that `help` lists them.
-constexpr std::array<CommandSpec, 10> commands{{
+constexpr std::array<CommandSpec, 11> commands{{
     {"head", CommandKind::head, 1, {Argument::value}, "head VALUE", "insert_at_head(head, VALUE)"},
     {"tail", CommandKind::tail, 1, {Argument::value}, "tail VALUE", "insert_at_tail(tail, VALUE)"},
     {"at",
@@ -61,6 +61,7 @@ constexpr std::array<CommandSpec, 10> commands{{
      "show (on) or hide (off) what the list's code does and costs"},
     {"help", CommandKind::help, 0, {}, "help", "this list"},
     {"quit", CommandKind::quit, 0, {}, "quit", "end the session (so does the end of the input)"},
+    {"exit", CommandKind::quit, 0, {}, "exit", "the same as quit"},
 }};
 
 struct Command {

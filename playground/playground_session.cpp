@@ -278,10 +278,10 @@ void Session::remove(int position)
     if (removes_tail) {
         add_line(
             LineKind::note,
-            tail_ != nullptr
-                ? "note: the tail handle was on the deleted node, so it moves to the new last node"
-                : "note: the tail handle was on the deleted node, so it becomes null (the list is "
-                  "empty)");
+            tail_ != nullptr ? "note: deleteNode left the tail handle dangling on the node it "
+                               "released; the playground moved it to the new last node"
+                             : "note: deleteNode left the tail handle dangling on the node it "
+                               "released; the playground set it to null (the list is empty)");
     }
 }
 

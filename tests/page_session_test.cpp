@@ -122,7 +122,7 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
         session.run_line("frobnicate"),
         R"~({"outcome":"rejected","lines":[{"kind":"error","text":"list_playground: line 2: )~"
         R"~(unknown command 'frobnicate'; expected one of head, tail, at, delete, display, )~"
-        R"~(clear, demo, trace, help, quit"}],"list":)~" +
+        R"~(clear, demo, trace, help, quit, exit"}],"list":)~" +
             list_of_5 + R"~(,"calls":[]})~");
 }
 

@@ -180,17 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownCommand",
             "push 5",
             "unknown command 'push'; expected one of head, tail, at, delete, display, clear, "
-            "demo, trace, help, quit"),
+            "demo, trace, help, quit, exit"),
         invalid(
             "CommandInCapitals",
             "HEAD 5",
-            "unknown command 'HEAD'; expected one of head, tail, at, delete, display, clear, "
-            "demo, trace, help, quit"),
+            "unknown command 'HEAD' (did you mean head?); expected one of head, tail, at, delete, "
+            "display, clear, "
+            "demo, trace, help, quit, exit"),
         invalid(
             "LongUnknownWordIsCut",
             std::string(40, 'x'),
             "unknown command 'xxxxxxxxxxxxxxxxxxxxxxxx...'; expected one of head, tail, at, "
-            "delete, display, clear, demo, trace, help, quit"),
+            "delete, display, clear, demo, trace, help, quit, exit"),
         invalid("HeadWithoutValue", "head", "missing VALUE; expected head VALUE"),
         invalid("TailWithoutValue", "tail  ", "missing VALUE; expected tail VALUE"),
         invalid("AtWithoutNumbers", "at", "missing VALUE and POSITION; expected at VALUE POSITION"),
@@ -242,6 +243,51 @@ INSTANTIATE_TEST_SUITE_P(
         invalid("OverLong", padded("tail 1", 4097), too_long),
         invalid("OverLongComment", padded("#", 4097), too_long),
         invalid("OverLongBlank", std::string(5000, ' '), too_long)),
+    case_name);
+
+TEST(ParseLine, ReadsExitAsQuit)
+{
+    EXPECT_EQ(playground::parse_line("exit").command.kind, CommandKind::quit);
+}
+
+namespace {
+
+struct SuggestionCase {
+    const char* name;
+    const char* typed;
+    const char* suggested;  // empty: none
+};
+
+class Suggestion : public testing::TestWithParam<SuggestionCase> {};
+
+}  // namespace
+
+// An unknown command names the command it most likely meant, when one is near.
+TEST_P(Suggestion, NamesTheNearestCommand)
+{
+    const SuggestionCase& test = GetParam();
+    const std::string error = playground::parse_line(std::string(test.typed) + " 5").error;
+    const std::string suggestion = std::string(" (did you mean ") + test.suggested + "?)";
+    const std::string expected_start = std::string("unknown command '") + test.typed + "'" +
+                                       (*test.suggested == '\0' ? "" : suggestion) + "; expected ";
+    EXPECT_EQ(error.substr(0, expected_start.size()), expected_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typos,
+    Suggestion,
+    testing::Values(
+        SuggestionCase{"WrongCase", "Head", "head"},
+        SuggestionCase{"AllCapitals", "DEMO", "demo"},
+        SuggestionCase{"Beginning", "q", "quit"},
+        SuggestionCase{"BeginningOfTwo", "dis", "display"},
+        SuggestionCase{"SwappedLetters", "dispaly", "display"},
+        SuggestionCase{"MissingLetter", "delte", "delete"},
+        SuggestionCase{"ExtraLetter", "taill", "tail"},
+        SuggestionCase{"TwoEdits", "hlpe", "help"},
+        SuggestionCase{"Far", "push", ""},
+        SuggestionCase{"OneUnknownLetter", "x", ""},
+        SuggestionCase{"Long", "displaydisplaydisplay", ""}),
     case_name);
 
 TEST(ParseLine, ReadsTheTraceSwitch)
@@ -303,6 +349,7 @@ TEST(HelpText, NamesEveryCommandOnItsOwnLine)
           "\n  demo ",
           "\n  trace on|off ",
           "\n  help ",
+          "\n  exit ",
           "\n  quit "}) {
         EXPECT_NE(help.find(command), std::string::npos) << command;
     }

@@ -288,7 +288,8 @@ TEST(PlaygroundSession, MovesTheTailOffADeletedLastNode)
     EXPECT_EQ(
         driver.run("delete 3"),
         "> delete 3\n" + release_line(32) +
-            "note: the tail handle was on the deleted node, so it moves to the new last node\n"
+            "note: deleteNode left the tail handle dangling on the node it released; the "
+            "playground moved it to the new last node\n"
             "head -> [10] -> [22] -> null\n"
             "tail -> [22] (node 2 of 2)\n");
     expect_list(driver.session(), {10, 22}, 2);
@@ -304,7 +305,8 @@ TEST(PlaygroundSession, MovesAStaleTailOffItsDeletedNodeToTheLastNode)
     EXPECT_EQ(
         driver.run("delete 2"),
         "> delete 2\n" + release_line(22) +
-            "note: the tail handle was on the deleted node, so it moves to the new last node\n"
+            "note: deleteNode left the tail handle dangling on the node it released; the "
+            "playground moved it to the new last node\n"
             "head -> [10] -> [32] -> [40] -> null\n"
             "tail -> [40] (node 3 of 3)\n");
     expect_list(driver.session(), {10, 32, 40}, 3);
@@ -319,8 +321,8 @@ TEST(PlaygroundSession, NullsTheTailWhenItsNodeWasTheOnlyOne)
     EXPECT_EQ(
         driver.run("delete 1"),
         "> delete 1\n" + release_line(10) +
-            "note: the tail handle was on the deleted node, so it becomes null (the list is "
-            "empty)\n"
+            "note: deleteNode left the tail handle dangling on the node it released; the "
+            "playground set it to null (the list is empty)\n"
             "head -> null\ntail -> null\n");
     expect_list(driver.session(), {}, 0);
 }
