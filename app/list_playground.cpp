@@ -122,8 +122,12 @@ bool run_session(const Input& input)
         }
         const playground::Step& step = session.run_line(*line);
         playground::write_step(step, std::cout, std::cerr);
-        any_rejected = any_rejected || step.outcome == playground::LineOutcome::rejected;
-        if (step.outcome == playground::LineOutcome::quit) {
+        any_rejected = any_rejected || step.outcome == playground::LineOutcome::rejected ||
+                       step.outcome == playground::LineOutcome::out_of_memory;
+        // Out of memory, a script stops there; at a terminal the learner can
+        // free some (clear) and go on.
+        if (step.outcome == playground::LineOutcome::quit ||
+            (step.outcome == playground::LineOutcome::out_of_memory && !input.interactive)) {
             break;
         }
     }

@@ -4,8 +4,10 @@
 #include "playground_picture.hpp"
 #include "playground_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
+#include <new>
 
 namespace playground {
 
@@ -18,23 +20,33 @@ constexpr std::array<std::string_view, 7> demo_script{
 // A UTF-8 byte order mark, which some editors put before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// Storage that a step of a short list needs, taken once so that a step
-// allocates nothing but the list's own nodes.
-constexpr std::size_t reserved_text = 4096;
-constexpr std::size_t reserved_lines = 64;
 constexpr std::size_t reserved_calls = demo_script.size() + 1;
 constexpr std::size_t reserved_line = 512;  // the longest note or error with room to spare
+
+// Bounds on what a call and the rest of its step record, beside the lines of
+// the list's own output: its trace lines, the playground's move, a note, the
+// cost line and the picture; and the bytes of any such line.
+constexpr std::size_t lines_beside_output = max_events_per_call + 8;
+constexpr std::size_t longest_trace_line = 256;
+constexpr std::size_t longest_value_line = 11;    // -2147483648
+constexpr std::size_t longest_release_line = 46;  // the literal and -2147483648
+constexpr std::size_t longest_drawn_node = 18;    // " -> [-2147483648]"
+constexpr std::size_t picture_line_room = 128;    // the rest of both picture lines
 
 }  // namespace
 
 Session::Session(Echo echo, Trace trace) : echo_(echo), trace_(trace)
 {
     recorder_.set_trace_lines(trace_ == Trace::on);
-    step_.text.reserve(reserved_text);
-    step_.lines.reserve(reserved_lines);
-    step_.calls.reserve(reserved_calls);
-    step_.events.reserve(max_events_per_call);
+    // What a step that calls one operation and writes no more than a line of
+    // its own needs, taken once, so that such a step allocates nothing but
+    // the list's own nodes.
     step_.list.values.reserve(picture_whole_up_to);
+    step_.text.resize(max_line_bytes + 2);  // as after the longest echo
+    step_.lines.resize(1);
+    reserve_for_call(1, longest_release_line);
+    step_.clear();
+    step_.calls.reserve(reserved_calls);
     scratch_.reserve(reserved_line);
 }
 
@@ -49,10 +61,40 @@ Session::~Session()
     std::cout.clear(state);
 }
 
+void Session::set_picture_columns(std::size_t columns)
+{
+    step_.list.values.reserve(std::max(picture_whole_up_to, columns / 6 + 1));
+    picture_columns_ = columns;
+}
+
 const Step& Session::run_line(std::string_view line)
 {
     step_.clear();
     ++line_number_;
+    mark_ = {};
+    in_demo_ = false;
+    try {
+        run_parsed(line);
+    } catch (const std::bad_alloc&) {
+        roll_back_out_of_memory();
+    }
+    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
+    return step_;
+}
+
+const Step& Session::refuse_line()
+{
+    step_.clear();
+    ++line_number_;
+    mark_ = {};
+    in_demo_ = false;
+    roll_back_out_of_memory();
+    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
+    return step_;
+}
+
+void Session::run_parsed(std::string_view line)
+{
     if (line_number_ == 1 && line.size() <= max_line_bytes &&
         line.substr(0, byte_order_mark.size()) == byte_order_mark) {
         line.remove_prefix(byte_order_mark.size());
@@ -76,16 +118,53 @@ const Step& Session::run_line(std::string_view line)
         }
         break;
     }
-    draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
-    return step_;
+}
+
+// Gives back what the step recorded since its last echo and says what
+// happened, in storage that the step already holds.
+void Session::roll_back_out_of_memory()
+{
+    step_.lines.resize(mark_.lines);
+    step_.text.resize(mark_.text);
+    step_.events.resize(mark_.events);
+    step_.calls.resize(mark_.calls);
+    step_.outcome = LineOutcome::out_of_memory;
+    scratch_ = "list_playground: line ";
+    append_number(scratch_, line_number_);
+    if (!in_demo_) {
+        scratch_ += ": out of memory; nothing changed";
+    } else if (demo_steps_done_ == 0) {
+        scratch_ += ": out of memory at step 1 of demo; the list was released, and nothing else ran";
+    } else {
+        scratch_ += ": out of memory at step ";
+        append_number(scratch_, demo_steps_done_ + 1);
+        scratch_ += " of demo; the list is as its step ";
+        append_number(scratch_, demo_steps_done_);
+        scratch_ += " left it";
+    }
+    add_line(LineKind::error, scratch_);
 }
 
 const Step& Session::finish()
 {
     step_.clear();
+    mark_ = {};
     // The end of the input is no command: its release shows no trace.
     recorder_.set_trace_lines(false);
-    release_all();
+    try {
+        release_all();
+    } catch (const std::bad_alloc&) {
+        // No room to record the release lines: they go out as the list
+        // writes them, and the list is released all the same.
+        step_.clear();
+        delete head_;
+        head_ = nullptr;
+        tail_ = nullptr;
+        last_ = nullptr;
+        length_ = 0;
+        tail_position_ = 0;
+        std::cout.flush();
+    }
     recorder_.set_trace_lines(trace_ == Trace::on);
     draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     return step_;
@@ -98,6 +177,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         scratch_ += text;
         add_line(LineKind::echo, scratch_);
     }
+    mark_ = {step_.lines.size(), step_.text.size(), step_.events.size(), step_.calls.size()};
     switch (command.kind) {
     case CommandKind::head:
         insert_head(command.value);
@@ -112,7 +192,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         remove(command.position);
         break;
     case CommandKind::display:
-        call([this] { display(head_); });
+        call([this] { display(head_); }, length_, longest_value_line);
         recorder_.end();
         break;
     case CommandKind::clear:
@@ -146,9 +226,21 @@ void Session::run(const Command& command, std::string_view text, bool echo)
     add_picture();
 }
 
-template <typename Operation>
-void Session::call(Operation operation)
+void Session::reserve_for_call(std::size_t lines, std::size_t line_bytes)
 {
+    const std::size_t drawn_nodes = step_.list.values.capacity();
+    step_.lines.reserve(step_.lines.size() + lines + lines_beside_output);
+    step_.text.reserve(
+        step_.text.size() + lines * line_bytes + lines_beside_output * longest_trace_line +
+        drawn_nodes * longest_drawn_node + picture_line_room);
+    step_.events.reserve(step_.events.size() + max_events_per_call);
+    step_.calls.reserve(step_.calls.size() + 1);
+}
+
+template <typename Operation>
+void Session::call(Operation operation, std::size_t lines, std::size_t line_bytes)
+{
+    reserve_for_call(lines, line_bytes);
     recorder_.begin(step_, head_, tail_, tail_position_);
     const Recorder::Listening listening(recorder_);
     operation();
@@ -262,7 +354,7 @@ void Session::remove(int position)
         }
     }
     const bool removes_tail = place == tail_position_;
-    call([&] { deleteNode(position, head_); });
+    call([&] { deleteNode(position, head_); }, 1, longest_release_line);
     --length_;
     last_ = new_last;
     if (removes_tail) {
@@ -287,7 +379,7 @@ void Session::remove(int position)
 
 void Session::release_all()
 {
-    call([this] { delete head_; });
+    call([this] { delete head_; }, length_, longest_release_line);
     head_ = nullptr;
     tail_ = nullptr;
     last_ = nullptr;
@@ -308,9 +400,12 @@ void Session::demo()
             add_line(LineKind::cost, scratch_);
         }
     }
+    in_demo_ = true;
+    demo_steps_done_ = 0;
     for (const std::string_view line : demo_script) {
         const ParsedLine parsed = parse_line(line);
         run(parsed.command, parsed.text, true);
+        ++demo_steps_done_;
     }
 }
 

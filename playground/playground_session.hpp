@@ -53,15 +53,28 @@ public:
     // skipped there. A rejected line is reported as one error line,
     // "list_playground: line N: <what is wrong>; expected <what>". The record
     // is valid until the next call.
+    //
+    // A step is all or nothing: the storage that recording it needs is taken
+    // before the list operation runs, and the operations allocate before they
+    // change anything, so when memory runs out the list stays as it was and
+    // the step holds its echo and "list_playground: line N: out of memory;
+    // nothing changed" (outcome out_of_memory). `demo` says which of its
+    // steps ran.
     const Step& run_line(std::string_view line);
 
+    // Refuses the next line unread, as run_line does when memory runs out:
+    // for a front end that could not take the memory that showing it needs.
+    const Step& refuse_line();
+
     // Ends the session: releases what is left with `delete head`, whose
-    // release lines (last node first) the step holds, and leaves the list empty.
+    // release lines (last node first) the step holds, and leaves the list
+    // empty. Should there be no memory to record them, the lines go straight
+    // to std::cout as the list writes them and the step holds none.
     const Step& finish();
 
     // Draws the picture to fit a terminal `columns` wide; 0, as at the start,
     // for the rule of scripts (picture_whole_up_to).
-    void set_picture_columns(std::size_t columns) { picture_columns_ = columns; }
+    void set_picture_columns(std::size_t columns);
 
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
@@ -75,11 +88,24 @@ public:
     [[nodiscard]] std::size_t line_number() const { return line_number_; }
 
 private:
+    // Where the step stood: what an operation that ran out of memory gives back.
+    struct Mark {
+        std::size_t lines = 0;
+        std::size_t text = 0;
+        std::size_t events = 0;
+        std::size_t calls = 0;
+    };
+
+    void run_parsed(std::string_view line);
     void run(const Command& command, std::string_view text, bool echo);
+    void roll_back_out_of_memory();
+    // Takes the storage that recording a call and the rest of its step needs,
+    // for `lines` lines of output of at most `line_bytes` each.
+    void reserve_for_call(std::size_t lines, std::size_t line_bytes);
     // Calls a list operation with std::cout and the trace points going to the
     // recorder; the caller ends the call with recorder_.end().
     template <typename Operation>
-    void call(Operation operation);
+    void call(Operation operation, std::size_t lines = 0, std::size_t line_bytes = 0);
     void insert_head(int value);
     void insert_tail(int value);
     void insert_at(int value, int position);
@@ -101,6 +127,9 @@ private:
     std::size_t tail_position_ = 0;
     std::size_t line_number_ = 0;
     std::size_t picture_columns_ = 0;
+    Mark mark_;                       // the step after its last echo
+    std::size_t demo_steps_done_ = 0;  // while `demo` runs
+    bool in_demo_ = false;
 };
 
 }  // namespace playground

@@ -16,9 +16,11 @@
 namespace playground {
 
 enum class LineOutcome {
-    valid,     // a command that ran, or a blank or comment line
-    rejected,  // not a valid command: one error line, nothing changed
-    quit,      // `quit`: the caller stops giving lines
+    valid,          // a command that ran, or a blank or comment line
+    rejected,       // not a valid command: one error line, nothing changed
+    quit,           // `quit`: the caller stops giving lines
+    out_of_memory,  // memory ran out: one error line; nothing changed, or, in
+                    // `demo`, the list is as its last whole step left it
 };
 
 enum class LineKind {

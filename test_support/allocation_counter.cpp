@@ -10,12 +10,16 @@ namespace {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<std::size_t> allocation_count{0};
 std::atomic<std::size_t> deallocation_count{0};
+std::atomic<std::size_t> allocations_until_failure{0};  // 0: none fails
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // This is the allocator itself, so it manages memory by hand.
 // NOLINTBEGIN(cppcoreguidelines-no-malloc)
 void* allocate(std::size_t size) noexcept
 {
+    if (allocations_until_failure.load() > 0 && --allocations_until_failure == 0) {
+        return nullptr;
+    }
     // malloc(0) may return null; a zero-byte new must still succeed.
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory != nullptr) {
@@ -43,6 +47,11 @@ std::size_t allocation_counter::allocations()
 std::size_t allocation_counter::deallocations()
 {
     return deallocation_count.load();
+}
+
+void allocation_counter::fail_allocation(std::size_t count)
+{
+    allocations_until_failure = count;
 }
 
 // Every form of the unaligned global operators is replaced, so that no memory

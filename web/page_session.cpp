@@ -17,6 +17,8 @@ const char* outcome_name(playground::LineOutcome outcome)
         return "rejected";
     case playground::LineOutcome::quit:
         return "quit";
+    case playground::LineOutcome::out_of_memory:
+        return "out_of_memory";
     }
     return "valid";
 }

@@ -1,0 +1,187 @@
+// When memory runs out: each allocation that a step makes is failed in turn,
+// and the step must leave the list, its handles, its length and its picture
+// as they were, say so in one error line, leak nothing, and leave a session
+// that goes on.
+#include "allocation_counter.hpp"
+#include "list_test_support.hpp"
+#include "playground_session.hpp"
+#include "playground_step.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using list_test::values_of;
+using playground::LineKind;
+using playground::LineOutcome;
+using playground::Session;
+using playground::Step;
+
+namespace {
+
+constexpr auto case_name = [](const auto& info) { return std::string(info.param.name); };
+
+// What a step must leave as it was.
+struct State {
+    std::vector<int> values;
+    std::size_t length = 0;
+    std::size_t tail_position = 0;
+    const Node* tail = nullptr;
+    std::vector<int> drawn;
+
+    bool operator==(const State& other) const
+    {
+        return values == other.values && length == other.length &&
+               tail_position == other.tail_position && tail == other.tail && drawn == other.drawn;
+    }
+};
+
+State state_of(const Session& session, const Step& step)
+{
+    return {
+        values_of(session.head()),
+        session.length(),
+        session.tail_position(),
+        session.tail(),
+        step.list.values};
+}
+
+std::vector<std::string> lines_of(const Step& step)
+{
+    std::vector<std::string> lines;
+    for (const playground::Line& line : step.lines) {
+        lines.emplace_back(step.line_text(line));
+    }
+    return lines;
+}
+
+struct MemoryCase {
+    const char* name;
+    std::vector<std::string> set_up;
+    std::string line;
+    bool echoed = true;     // a command is echoed; a rejected line is not
+    bool allocates = true;  // whether the step allocates at all
+};
+
+class OutOfMemory : public testing::TestWithParam<MemoryCase> {};
+
+// Runs the set-up and the line once more with its `failing`-th allocation
+// failed; tells whether that allocation was reached.
+bool fail_one_allocation(const MemoryCase& test, playground::Trace trace, std::size_t failing)
+{
+    Session session(playground::Echo::on, trace);
+    const Step* before = nullptr;
+    for (const std::string& line : test.set_up) {
+        before = &session.run_line(line);
+    }
+    const State unchanged = before == nullptr ? State{} : state_of(session, *before);
+    const std::size_t line_number = session.line_number() + 1;
+
+    allocation_counter::fail_allocation(failing);
+    const Step& step = session.run_line(test.line);
+    allocation_counter::fail_allocation(0);
+    if (step.outcome != LineOutcome::out_of_memory) {
+        return false;
+    }
+    EXPECT_EQ(state_of(session, step), unchanged) << "allocation " << failing;
+    std::vector<std::string> expected{
+        "list_playground: line " + std::to_string(line_number) +
+        ": out of memory; nothing changed"};
+    if (test.echoed) {
+        expected.insert(expected.begin(), "> " + test.line);
+    }
+    EXPECT_EQ(lines_of(step), expected) << "allocation " << failing;
+    EXPECT_TRUE(step.calls.empty() && step.events.empty());
+    // The session goes on.
+    EXPECT_EQ(session.run_line("head 99").outcome, LineOutcome::valid);
+    return true;
+}
+
+}  // namespace
+
+TEST_P(OutOfMemory, ChangesNothingAndLeaksNothing)
+{
+    for (const playground::Trace trace : {playground::Trace::off, playground::Trace::on}) {
+        const std::size_t allocations = allocation_counter::allocations();
+        const std::size_t deallocations = allocation_counter::deallocations();
+        std::size_t failed = 0;
+        while (fail_one_allocation(GetParam(), trace, failed + 1)) {
+            ++failed;
+        }
+        EXPECT_EQ(failed > 0, GetParam().allocates);
+        EXPECT_EQ(
+            allocation_counter::allocations() - allocations,
+            allocation_counter::deallocations() - deallocations);
+    }
+}
+
+const std::vector<std::string> three_nodes{"head 10", "tail 22", "tail 32"};
+const std::vector<std::string> long_list = [] {
+    std::vector<std::string> lines{"head 0"};
+    for (int value = 1; value < 300; ++value) {
+        lines.push_back("tail " + std::to_string(value));
+    }
+    return lines;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation,
+    OutOfMemory,
+    testing::Values(
+        MemoryCase{"HeadOnAnEmptyList", {}, "head 5"},
+        MemoryCase{"Head", three_nodes, "head 5"},
+        MemoryCase{"Tail", three_nodes, "tail 5"},
+        MemoryCase{"TailFromAStaleNode", {"head 1", "at 2 2", "at 3 3"}, "tail 4"},
+        MemoryCase{"AtTheMiddle", three_nodes, "at 5 2"},
+        MemoryCase{"AtTheEnd", three_nodes, "at 5 4"},
+        MemoryCase{"DeleteTheTailsNode", three_nodes, "delete 3", true, false},
+        MemoryCase{"DisplayALongList", long_list, "display"},
+        MemoryCase{"ClearALongList", long_list, "clear"},
+        MemoryCase{"ALineTooLong", {}, std::string(5000, 'x'), false},
+        MemoryCase{"AnUnknownCommand", three_nodes, "push 5", false}),
+    case_name);
+
+// In `demo` each of its steps is whole: the message says which ran, and the
+// list is as the last whole one left it.
+TEST(OutOfMemory, InDemoSaysWhichStepsRan)
+{
+    const std::vector<std::vector<int>> after_step{
+        {}, {10}, {10, 22}, {10, 22, 32}, {10, 1, 22, 32}, {10, 1, 22, 32}, {10, 1, 32}};
+    std::vector<std::string> messages;
+    for (std::size_t failing = 1;; ++failing) {
+        Session session(playground::Echo::off);
+        session.run_line("head 5");
+        allocation_counter::fail_allocation(failing);
+        const Step& step = session.run_line("demo");
+        allocation_counter::fail_allocation(0);
+        if (step.outcome != LineOutcome::out_of_memory) {
+            break;
+        }
+        const std::string error(step.line_text(step.lines.back()));
+        EXPECT_EQ(step.lines.back().kind, LineKind::error);
+        const std::size_t at = error.find("at step ");
+        if (at == std::string::npos) {
+            EXPECT_EQ(values_of(session.head()), std::vector<int>{5}) << error;
+            continue;
+        }
+        const std::size_t failed_step = std::stoul(error.substr(at + 8));
+        ASSERT_GE(failed_step, 1U);
+        ASSERT_LE(failed_step, after_step.size());
+        EXPECT_EQ(values_of(session.head()), after_step.at(failed_step - 1)) << error;
+        EXPECT_EQ(session.length(), after_step.at(failed_step - 1).size());
+        messages.push_back(error.substr(error.find(": out of memory")));
+    }
+    EXPECT_NE(
+        std::find(
+            messages.begin(),
+            messages.end(),
+            ": out of memory at step 1 of demo; the list was released, and nothing else ran"),
+        messages.end());
+    EXPECT_NE(
+        std::find(
+            messages.begin(),
+            messages.end(),
+            ": out of memory at step 6 of demo; the list is as its step 5 left it"),
+        messages.end());
+}
