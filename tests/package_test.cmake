@@ -1,6 +1,7 @@
 # Unpacks a release archive into an empty folder, checks that it holds the
-# program, the library with its header and CMake package, the README and the
-# LICENSE, and runs the program from there (through the emulator, if any).
+# programs, the library with its header, CMake package and pkg-config file,
+# the README and the LICENSE, and runs the program from there (through the
+# emulator, if any).
 #
 #   cmake -DARCHIVE=<.tar.gz|.zip> -DWORK_DIR=<scratch> -DEXECUTABLE_SUFFIX=<.exe or empty>
 #         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -P package_test.cmake
@@ -26,6 +27,7 @@ foreach(file IN ITEMS
         lib/cmake/linked_list/linked_list-config.cmake
         lib/cmake/linked_list/linked_list-config-version.cmake
         lib/cmake/linked_list/linked_list-targets.cmake
+        lib/pkgconfig/linked_list.pc
         share/doc/single_linked_list/README.md
         share/doc/single_linked_list/LICENSE)
     if(NOT EXISTS "${root}/${file}")
