@@ -34,10 +34,12 @@ CMake package and pkg-config file, and two programs built on it:
 single_linked_list, a fixed demonstration of the operations, and
 list_playground, where learners run them on a list of their own and see
 the list and its handles after every step.]])
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/debian/changelog" latest_entry LIMIT_COUNT 1)
-set(deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-if(NOT latest_entry MATCHES "^${CPACK_DEBIAN_PACKAGE_NAME} \\(${deb_version}\\) ")
-    message(FATAL_ERROR "cmake/debian/changelog has no entry for ${deb_version} on top: add one")
+if("DEB" IN_LIST CPACK_GENERATOR)
+    file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/debian/changelog" latest_entry LIMIT_COUNT 1)
+    set(deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+    if(NOT latest_entry MATCHES "^${CPACK_DEBIAN_PACKAGE_NAME} \\(${deb_version}\\) ")
+        message(FATAL_ERROR "cmake/debian/changelog has no entry for ${deb_version} on top: add one")
+    endif()
 endif()
 
 # What differs between the packages is set per generator by this file, which
