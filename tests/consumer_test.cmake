@@ -2,11 +2,14 @@
 # program prints: the library must come with its header and nothing else of
 # ours (no programs, no tests, no GoogleTest). The route `programs` adds the
 # whole project with LINKED_LIST_BUILD_PROGRAMS=ON: our programs come along
-# and build, and still nothing of our tests.
+# and build, and still nothing of our tests. The route `pkg_config` builds
+# main.cpp alone, with a plain compiler command line and the flags that
+# pkg-config gives for the library installed into a prefix of its own.
 #
-#   cmake -DROUTE=find_package|project|list|programs -DSOURCE_DIR=<project> -DBUILD_DIR=<our build>
-#         -DWORK_DIR=<scratch> -DGENERATOR=... -DCXX_COMPILER=... -DCXX_FLAGS=...
-#         -DLINKER_FLAGS=... -DBUILD_TYPE=... -P consumer_test.cmake
+#   cmake -DROUTE=find_package|project|list|programs|pkg_config -DSOURCE_DIR=<project>
+#         -DBUILD_DIR=<our build> -DWORK_DIR=<scratch> -DGENERATOR=... -DCXX_COMPILER=...
+#         -DCXX_FLAGS=... -DLINKER_FLAGS=... -DBUILD_TYPE=... [-DPKG_CONFIG=<pkg-config>]
+#         -P consumer_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,9 +23,43 @@ function(run)
     endif()
 endfunction()
 
-if(ROUTE STREQUAL "find_package")
-    set(prefix "${WORK_DIR}/installed")
+# Runs the consumer's program and compares what it prints with what it should.
+function(check_output program)
+    set(output_file "${WORK_DIR}/output.txt")
+    execute_process(COMMAND "${program}" OUTPUT_FILE "${output_file}" RESULT_VARIABLE status)
+    file(READ "${output_file}" actual)
+    file(READ "${SOURCE_DIR}/tests/consumer/expected_output.txt" expected)
+    if(NOT status EQUAL 0 OR NOT actual STREQUAL expected)
+        message(FATAL_ERROR "the consumer printed (status ${status}):\n${actual}\nexpected:\n${expected}")
+    endif()
+endfunction()
+
+# Installed, for the routes that find it so.
+set(prefix "${WORK_DIR}/installed")
+if(ROUTE STREQUAL "find_package" OR ROUTE STREQUAL "pkg_config")
     run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${BUILD_TYPE}")
+endif()
+
+if(ROUTE STREQUAL "pkg_config")
+    file(GLOB_RECURSE pc_file "${prefix}/linked_list.pc")
+    if(NOT pc_file)
+        message(FATAL_ERROR "the install into ${prefix} holds no linked_list.pc")
+    endif()
+    get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+    set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+    execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs linked_list
+        OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+    separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+    separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+    set(program "${WORK_DIR}/consumer")
+    run("${CXX_COMPILER}" ${cxx_flags} "${SOURCE_DIR}/tests/consumer/main.cpp" ${pc_flags}
+        ${linker_flags} -o "${program}")
+    check_output("${program}")
+    return()
+endif()
+
+if(ROUTE STREQUAL "find_package")
     set(route_option "-DCMAKE_PREFIX_PATH=${prefix}")
 elseif(ROUTE STREQUAL "project")
     set(route_option "-DLINKED_LIST_SOURCE_DIR=${SOURCE_DIR}")
@@ -81,10 +118,4 @@ if(NOT known STREQUAL expected)
     message(FATAL_ERROR "the consumer's build has targets of ours beyond the library: ${known}")
 endif()
 
-set(output_file "${WORK_DIR}/output.txt")
-execute_process(COMMAND "${consumer_build}/consumer" OUTPUT_FILE "${output_file}" RESULT_VARIABLE status)
-file(READ "${output_file}" actual)
-file(READ "${SOURCE_DIR}/tests/consumer/expected_output.txt" expected)
-if(NOT status EQUAL 0 OR NOT actual STREQUAL expected)
-    message(FATAL_ERROR "the consumer printed (status ${status}):\n${actual}\nexpected:\n${expected}")
-endif()
+check_output("${consumer_build}/consumer")

@@ -1,6 +1,10 @@
-# Checks that a release program carries its protections: in the compile and
-# link commands of the build (compile_commands.json, build.ninja) and in the
-# binary itself (ELF program headers and dynamic section, or the PE header).
+# Reports each release protection of a program twice: asked for (its flag is
+# on the compile or link commands of the build: compile_commands.json,
+# build.ninja) and in effect (what the binary shows: ELF program headers,
+# dynamic section, notes and code, or the PE header and code). Fails when a
+# flag is missing, or when a protection that must be in effect is not. Those
+# that a binary of ours cannot show (a CET note, checked *_chk calls) are
+# reported with the reason, never as failures (docs/releases.md).
 #
 #   cmake -DPROGRAM=<binary> -DTARGET=<target name> -DBUILD_DIR=<build tree>
 #         -DFORMAT=ELF|PE -DREADELF=<readelf> -DOBJDUMP=<objdump>
@@ -12,17 +16,40 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
+set(report "")
 macro(fail what)
     string(APPEND failures "  ${what}\n")
 endmacro()
 
+# One entry of the report: `name`, the flags asked for, and what the binary
+# shows: SHOWS when the protection is there (IN_EFFECT), else OTHERWISE (when
+# given). REQUIRED: failing unless it is there.
+function(protection name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "IN_EFFECT;REQUIRED" "ASKED;SHOWS;OTHERWISE" "")
+    set(shows "${arg_SHOWS}")
+    if(arg_IN_EFFECT)
+        set(verdict "in effect")
+    else()
+        if(DEFINED arg_OTHERWISE)
+            set(shows "${arg_OTHERWISE}")
+        endif()
+        set(verdict "not in effect")
+        if(arg_REQUIRED)
+            set(verdict "NOT IN EFFECT")
+            string(APPEND failures "  ${name} is not in effect: ${shows}\n")
+            set(failures "${failures}" PARENT_SCOPE)
+        endif()
+    endif()
+    string(APPEND report "  ${name}\n    asked for: ${arg_ASKED}\n    ${verdict}: ${shows}\n")
+    set(report "${report}" PARENT_SCOPE)
+endfunction()
+
+# Asked for: every compile command of our own sources, and the program's link.
 set(compile_flags -fstack-protector-strong -fcf-protection=full -D_FORTIFY_SOURCE=3 -D_GLIBCXX_ASSERTIONS)
 if(FORMAT STREQUAL "ELF")
     # Windows code probes large stack frames anyway.
     list(APPEND compile_flags -fstack-clash-protection)
 endif()
-
-# Every compile command of the build: our own sources and libraries alike.
 file(READ "${BUILD_DIR}/compile_commands.json" commands)
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
@@ -58,48 +85,171 @@ foreach(flag IN LISTS link_flags)
     endif()
 endforeach()
 
+# In effect, first what both formats show in the code.
+execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${PROGRAM}"
+    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn --disassemble=main "${PROGRAM}"
+    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY)
+# The C library is linked in whole with its own __*_chk functions, so only
+# a call to one shows that the fortified headers chose it.
+string(REGEX MATCHALL "[\t ](call|jmp)q?[\t ]+[^\n<]*<(__imp_)?__[a-z0-9_]+_chk>" checked_calls "${code}")
+list(FILTER checked_calls EXCLUDE REGEX "__stack_chk")
+list(LENGTH checked_calls checked_call_count)
+string(REGEX MATCHALL "endbr64" landing_pads "${code}")
+list(LENGTH landing_pads landing_pad_count)
+
+set(canary "")
+if(main_code MATCHES "<__stack_chk_fail>")
+    set(canary IN_EFFECT)
+endif()
+protection("stack protector" ${canary} REQUIRED
+    ASKED "-fstack-protector-strong"
+    SHOWS "main checks its stack canary (calls __stack_chk_fail)"
+    OTHERWISE "main checks no stack canary (no call to __stack_chk_fail)")
+
+set(fortified "")
+if(checked_call_count GREATER 0)
+    set(fortified IN_EFFECT)
+    set(shows "${checked_call_count} calls to checked __*_chk functions")
+else()
+    set(shows "no call to a checked __*_chk function: the code calls nothing that the fortified headers guard")
+endif()
+protection("checked C library calls" ${fortified} ASKED "-D_FORTIFY_SOURCE=3" SHOWS "${shows}")
+
+file(STRINGS "${PROGRAM}" assertion_message REGEX "Assertion '%s' failed" LIMIT_COUNT 1)
+set(asserted "")
+if(assertion_message)
+    set(asserted IN_EFFECT)
+    set(shows "the standard library's checks are compiled in (the binary holds their failure message)")
+else()
+    set(shows "the program uses none of the standard library's checked operations")
+endif()
+protection("standard library assertions" ${asserted} ASKED "-D_GLIBCXX_ASSERTIONS" SHOWS "${shows}")
+
 if(FORMAT STREQUAL "ELF")
     execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-    if(POSITION_INDEPENDENT)
-        execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY)
-        if(NOT file_header MATCHES "\n +Type: +DYN ")
-            fail("not position-independent (ELF type is not DYN)")
-        endif()
+    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+
+    # GCC probes only a frame of a page or more, or of a variable size.
+    string(REGEX MATCHALL "\n[^\n]*[\t ]or[lq]?[\t ]+\\$0x0,[^\n]*\\(%rsp\\)" probes "${code}")
+    list(LENGTH probes probe_count)
+    set(probed "")
+    if(probe_count GREATER 0)
+        set(probed IN_EFFECT)
+        set(shows "${probe_count} stack probes")
+    else()
+        set(shows "no stack probe: no function of ours has a frame large enough, or of a variable size, to need one")
     endif()
-    if(NOT headers MATCHES "\n +GNU_RELRO ")
-        fail("no GNU_RELRO segment")
+    protection("stack clash protection" ${probed} ASKED "-fstack-clash-protection" SHOWS "${shows}")
+
+    set(cet "")
+    if(notes MATCHES "x86 feature: IBT, SHSTK")
+        set(cet IN_EFFECT)
+        set(shows "the GNU property note marks it IBT and SHSTK")
+    else()
+        set(shows "no IBT/SHSTK property note, though the code has its ${landing_pad_count} endbr64 landing pads: the C library's start-up objects carry no such marking, so the linker drops it")
     endif()
-    if(NOT headers MATCHES "\n +GNU_STACK [^\n]* RW +0x")
-        fail("GNU_STACK is not read-write only: an executable stack")
+    protection("control-flow protection (CET)" ${cet} ASKED "-fcf-protection=full" SHOWS "${shows}")
+
+    set(relro "")
+    if(headers MATCHES "\n +GNU_RELRO ")
+        set(relro IN_EFFECT)
     endif()
+    protection("read-only relocations" ${relro} REQUIRED ASKED "-z relro"
+        SHOWS "a GNU_RELRO segment" OTHERWISE "no GNU_RELRO segment")
+
+    set(bind_now "")
+    if(dynamic MATCHES "There is no dynamic section")
+        set(bind_now IN_EFFECT)
+        set(shows "no dynamic section: nothing is bound at run time")
+    elseif(dynamic MATCHES "BIND_NOW|FLAGS_1[^\n]*NOW")
+        set(bind_now IN_EFFECT)
+        set(shows "BIND_NOW in the dynamic section: every relocation is resolved before main")
+    else()
+        set(shows "a dynamic section without BIND_NOW")
+    endif()
+    protection("immediate binding" ${bind_now} REQUIRED ASKED "-z now" SHOWS "${shows}")
+
+    set(nx_stack "")
+    if(headers MATCHES "\n +GNU_STACK [^\n]* RW +0x")
+        set(nx_stack IN_EFFECT)
+    endif()
+    protection("non-executable stack" ${nx_stack} REQUIRED ASKED "-z noexecstack"
+        SHOWS "GNU_STACK is read-write only" OTHERWISE "GNU_STACK is executable, or missing")
+
     # The segment that maps .rodata must not be executable (code apart from data).
+    set(separate "")
     string(REGEX MATCH "Section to Segment mapping:.*" mapping "${headers}")
     string(REGEX MATCH "\n +([0-9]+) +[^\n]*\\.rodata[ \n]" rodata_line "${mapping}")
-    if(NOT rodata_line)
-        fail("no segment maps .rodata")
-    else()
+    if(rodata_line)
         set(segment ${CMAKE_MATCH_1})
         string(REGEX MATCHALL "\n  [A-Z_]+ +0x[^\n]*" segments "${headers}")
         list(GET segments ${segment} rodata_segment)
-        if(rodata_segment MATCHES " [R ][W ]E +0x")
-            fail(".rodata lies in an executable segment")
+        if(NOT rodata_segment MATCHES " [R ][W ]E +0x")
+            set(separate IN_EFFECT)
         endif()
     endif()
-    if(NOT dynamic MATCHES "There is no dynamic section")
-        if(NOT dynamic MATCHES "BIND_NOW|FLAGS_1[^\n]*NOW")
-            fail("dynamic section without BIND_NOW")
-        endif()
+    protection("code apart from data" ${separate} REQUIRED ASKED "-z separate-code"
+        SHOWS ".rodata lies in a segment that is not executable"
+        OTHERWISE ".rodata lies in an executable segment, or in none")
+
+    set(pie "")
+    if(file_header MATCHES "\n +Type: +DYN ")
+        set(pie IN_EFFECT)
+        set(shows "ELF type DYN: loaded at a random address")
+    else()
+        set(shows "ELF type EXEC: loaded at a fixed address")
+    endif()
+    if(link MATCHES " -static-pie( |\n)")
+        set(asked "-static-pie")
+    elseif(link MATCHES " -static( |\n)")
+        set(asked "no: linked -static, not position-independent")
+    else()
+        set(asked "the compiler's default")
+    endif()
+    if(POSITION_INDEPENDENT)
+        protection("address randomisation (PIE)" ${pie} REQUIRED ASKED "${asked}" SHOWS "${shows}")
+    else()
+        protection("address randomisation (PIE)" ${pie} ASKED "${asked}" SHOWS "${shows}")
     endif()
 else()
     execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
     foreach(characteristic IN ITEMS HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
-        if(NOT headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+${characteristic}\n")
-            fail("DllCharacteristics lacks ${characteristic}")
+        set(has_${characteristic} OFF)
+        if(headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+${characteristic}\n")
+            set(has_${characteristic} ON)
         endif()
     endforeach()
+
+    set(cet "")
+    if(headers MATCHES "CET_COMPAT")
+        set(cet IN_EFFECT)
+        set(shows "marked CET-compatible")
+    else()
+        set(shows "the code has its ${landing_pad_count} endbr64 landing pads, but a PE file has no mark for them and this one is not marked CET-compatible")
+    endif()
+    protection("control-flow protection (CET)" ${cet} ASKED "-fcf-protection=full" SHOWS "${shows}")
+
+    set(aslr "")
+    if(has_DYNAMIC_BASE AND has_HIGH_ENTROPY_VA AND sections MATCHES "\n +[0-9]+ \\.reloc ")
+        set(aslr IN_EFFECT)
+    endif()
+    protection("address randomisation" ${aslr} REQUIRED ASKED "--dynamicbase --high-entropy-va"
+        SHOWS "DllCharacteristics DYNAMIC_BASE and HIGH_ENTROPY_VA, and a .reloc section to move it by"
+        OTHERWISE "DYNAMIC_BASE, HIGH_ENTROPY_VA or the .reloc section is missing")
+
+    set(nx "")
+    if(has_NX_COMPAT)
+        set(nx IN_EFFECT)
+    endif()
+    protection("non-executable stack and data" ${nx} REQUIRED ASKED "--nxcompat"
+        SHOWS "DllCharacteristics NX_COMPAT" OTHERWISE "DllCharacteristics lacks NX_COMPAT")
 endif()
 
 if(failures)
-    message(FATAL_ERROR "${PROGRAM} lacks protections:\n${failures}")
+    message(FATAL_ERROR "${PROGRAM} lacks protections:\n${failures}\nasked for and in effect:\n${report}")
 endif()
+message(STATUS "${PROGRAM}: asked for and in effect\n${report}")

@@ -1,9 +1,10 @@
 # Unpacks a release archive into an empty folder, checks that it holds the
-# program, the library with its header and CMake package, the README and the
-# LICENSE, and runs the program from there (through the emulator, if any).
+# programs (and with MAN_PAGES their manual pages), the library with its
+# header, CMake package and pkg-config file, the README and the LICENSE, and
+# runs the program from there (through the emulator, if any).
 #
 #   cmake -DARCHIVE=<.tar.gz|.zip> -DWORK_DIR=<scratch> -DEXECUTABLE_SUFFIX=<.exe or empty>
-#         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -P package_test.cmake
+#         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -DMAN_PAGES=0|1 -P package_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,16 +19,21 @@ get_filename_component(archive_name "${ARCHIVE}" NAME)
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
 set(root "${WORK_DIR}/${top}")
 
+set(expected_files
+    "bin/single_linked_list${EXECUTABLE_SUFFIX}"
+    "bin/list_playground${EXECUTABLE_SUFFIX}"
+    include/linked_list.hpp
+    lib/cmake/linked_list/linked_list-config.cmake
+    lib/cmake/linked_list/linked_list-config-version.cmake
+    lib/cmake/linked_list/linked_list-targets.cmake
+    lib/pkgconfig/linked_list.pc
+    share/doc/single_linked_list/README.md
+    share/doc/single_linked_list/LICENSE)
+if(MAN_PAGES)
+    list(APPEND expected_files share/man/man1/single_linked_list.1 share/man/man1/list_playground.1)
+endif()
 set(missing "")
-foreach(file IN ITEMS
-        "bin/single_linked_list${EXECUTABLE_SUFFIX}"
-        "bin/list_playground${EXECUTABLE_SUFFIX}"
-        include/linked_list.hpp
-        lib/cmake/linked_list/linked_list-config.cmake
-        lib/cmake/linked_list/linked_list-config-version.cmake
-        lib/cmake/linked_list/linked_list-targets.cmake
-        share/doc/single_linked_list/README.md
-        share/doc/single_linked_list/LICENSE)
+foreach(file IN LISTS expected_files)
     if(NOT EXISTS "${root}/${file}")
         list(APPEND missing "${file}")
     endif()
