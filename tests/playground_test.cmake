@@ -18,6 +18,7 @@
 #   version           --version
 #   unknown_option, too_many_arguments, missing_file, directory: usage errors
 #   stdout_full       standard output on /dev/full (Linux only)
+#   out_of_memory     an endless script under `ulimit -v` (Linux, no sanitizers)
 #   stdin_directory   standard input opened on a directory (POSIX shell only)
 #
 # The expected files hold LF line ends; with LINE_ENDING=CRLF (a Windows
@@ -118,6 +119,17 @@ elseif(CASE STREQUAL "stdout_full")
     set(check_output FALSE)
     set(expected_errors "list_playground: writing standard output failed\n")
     set(expected_status 1)
+elseif(CASE STREQUAL "out_of_memory")
+    # Under a limit on its address space, a script that appends without end
+    # runs out of memory: the program says so in one line, stops there,
+    # releases what it holds and exits 1. Its millions of pictures are not kept.
+    # (No semicolon in the shell's line: CMake would split the argument there.)
+    set(command /bin/sh -c "ulimit -v 25000 && (echo 'head 0' && yes 'tail 1') | exec \"$0\" -"
+        ${command})
+    set(output_file /dev/null)
+    set(check_output FALSE)
+    set(expected_errors_pattern "^list_playground: line [0-9]+: out of memory; nothing changed\n$")
+    set(expected_status 1)
 elseif(CASE STREQUAL "stdin_directory")
     set(command /bin/sh -c "exec \"$@\" < \"${CASES}\"" sh ${command})
     set(expected_errors "list_playground: reading standard input failed\n")
@@ -153,7 +165,14 @@ endif()
 if(check_output)
     check_bytes("standard output" "${output_file}" "${expected_output}")
 endif()
-check_bytes("standard error" "${errors_file}" "${expected_errors}")
+if(DEFINED expected_errors_pattern)
+    file(READ "${errors_file}" errors)
+    if(NOT errors MATCHES "${expected_errors_pattern}")
+        string(APPEND failures "standard error: expected ${expected_errors_pattern}, got:\n${errors}\n")
+    endif()
+else()
+    check_bytes("standard error" "${errors_file}" "${expected_errors}")
+endif()
 
 if(failures)
     message(FATAL_ERROR "case ${CASE}:\n${failures}")
