@@ -24,21 +24,35 @@ namespace {
 
 constexpr int usage_error = 2;
 
+// The options that take their value after '=' (--history also in the next argument).
+constexpr std::string_view colour_prefix = "--color=";
+constexpr std::string_view history_prefix = "--history=";
+
 constexpr std::string_view usage =
-    "usage: list_playground [--trace] [FILE]\n"
+    "usage: list_playground [--trace] [--color[=WHEN]] [--history FILE] [FILE]\n"
     "       list_playground -h | --help | --version\n"
     "\n"
     "Runs the list operations on a list of your own and shows the list and its\n"
     "head and tail handles after every step. Reads one command a line from FILE,\n"
     "or from standard input without FILE or with -. Blank lines and lines whose\n"
-    "first non-blank character is # are skipped. --trace starts in trace mode,\n"
-    "as the command trace on does: each step also shows what the list's code\n"
-    "did, line by line, and what it cost.\n"
+    "first non-blank character is # are skipped. The command quit or the end of\n"
+    "the input ends the session; at a terminal the input ends with Ctrl-D, or\n"
+    "on Windows with Ctrl-Z then Enter.\n"
+    "\n"
+    "  --trace           start in trace mode, as the command trace on does: each\n"
+    "                    step also shows what the list's code did, line by line,\n"
+    "                    and what it cost\n"
+    "  --color[=WHEN]    colour the notes, errors, release, trace and cost lines:\n"
+    "                    WHEN is always (--color alone), never, or auto (without\n"
+    "                    the option): at a terminal, unless NO_COLOR is set\n"
+    "  --history FILE    at a terminal, recall the lines typed in earlier sessions\n"
+    "                    from FILE and write this session's there at the end\n"
     "\n";
 
+// The greeting at a terminal, before the keys that end the input there.
 constexpr std::string_view greeting = "list_playground " LIST_PLAYGROUND_VERSION
                                       ": a singly linked list of your own. Type help for the "
-                                      "commands, quit to end.";
+                                      "commands, quit to end (or ";
 
 int usage_failure(const std::string& message)
 {
@@ -63,10 +77,19 @@ int exit_status_after_output()
     return output_written() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
+// When the lines get colour (--color[=WHEN]).
+enum class ColourWhen {
+    automatic,  // at a terminal, unless NO_COLOR is set
+    always,     // even with NO_COLOR set: the option asks for it
+    never,
+};
+
 struct Input {
     std::string name = "standard input";  // for messages
     bool interactive = false;             // someone types at a terminal
     bool trace = false;                   // --trace
+    ColourWhen colour = ColourWhen::automatic;
+    std::string history_file;  // --history FILE, empty for none
 };
 
 // Makes standard input the input named by `argument` (`-`: standard input
@@ -97,33 +120,74 @@ std::optional<int> open_input(std::string_view argument, Input& input)
     return std::nullopt;
 }
 
-// Runs the session over the input; tells whether any line was rejected.
-bool run_session(const Input& input)
+// Which streams get colour. NO_COLOR set to anything but the empty text
+// turns it off unless --color=always asks for it (no-color.org).
+playground::Colours colours(ColourWhen when)
 {
-    bool any_rejected = false;
+    playground::Colours chosen;
+    switch (when) {
+    case ColourWhen::never:
+        return chosen;
+    case ColourWhen::always:
+        chosen.out = true;
+        chosen.errors = true;
+        break;
+    case ColourWhen::automatic: {
+        const char* const no_color = std::getenv("NO_COLOR");
+        if (no_color != nullptr && *no_color != '\0') {
+            return chosen;
+        }
+        chosen.out = terminal::standard_output_is_terminal();
+        chosen.errors = terminal::standard_error_is_terminal();
+        break;
+    }
+    }
+    chosen.out = chosen.out && terminal::enable_colour(terminal::Stream::output);
+    chosen.errors = chosen.errors && terminal::enable_colour(terminal::Stream::error);
+    return chosen;
+}
+
+struct Outcome {
+    bool any_rejected = false;  // a line was rejected
+    bool read_failed = false;   // the typed lines could not be read
+};
+
+// Runs the session over the input.
+Outcome run_session(const Input& input)
+{
+    Outcome outcome;
     playground::Session session(
         input.interactive ? playground::Echo::off : playground::Echo::on,
         input.trace ? playground::Trace::on : playground::Trace::off);
+    const playground::Colours shown = colours(input.colour);
+    // At a terminal the picture fits its width, asked anew before every step
+    // (a window can be resized); scripts and pipes keep the scripts' rule.
+    const bool fit_to_terminal = terminal::standard_output_is_terminal();
     if (input.interactive) {
-        std::cout << greeting << std::endl;
+        std::cout << greeting << terminal::end_of_input_keys() << ")." << std::endl;
     }
     playground::LineReader reader(*std::cin.rdbuf());
+    std::optional<terminal::TypedLines> typed;
+    if (input.interactive) {
+        typed.emplace(reader, input.history_file);
+    }
     // Once standard output has failed, nothing more can be shown.
     while (std::cout) {
-        if (input.interactive) {
-            std::cout << "> " << std::flush;
-        }
-        const std::optional<std::string_view> line = reader.next();
+        const std::optional<std::string_view> line = typed ? typed->next() : reader.next();
         if (!line) {
             if (input.interactive) {
                 std::cout << '\n';  // ends the prompt's line before the release lines
             }
             break;
         }
+        if (fit_to_terminal) {
+            session.set_picture_columns(terminal::output_columns());
+        }
         const playground::Step& step = session.run_line(*line);
-        playground::write_step(step, std::cout, std::cerr);
-        any_rejected = any_rejected || step.outcome == playground::LineOutcome::rejected ||
-                       step.outcome == playground::LineOutcome::out_of_memory;
+        playground::write_step(step, std::cout, std::cerr, shown);
+        outcome.any_rejected = outcome.any_rejected ||
+                               step.outcome == playground::LineOutcome::rejected ||
+                               step.outcome == playground::LineOutcome::out_of_memory;
         // Out of memory, a script stops there; at a terminal the learner can
         // free some (clear) and go on.
         if (step.outcome == playground::LineOutcome::quit ||
@@ -131,21 +195,41 @@ bool run_session(const Input& input)
             break;
         }
     }
-    if (std::cout) {
-        playground::write_step(session.finish(), std::cout, std::cerr);
+    if (typed) {
+        outcome.read_failed = typed->failed();
+        typed->save_history();
     }
-    return any_rejected;
+    if (std::cout) {
+        playground::write_step(session.finish(), std::cout, std::cerr, shown);
+    }
+    return outcome;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+// `--color=WHEN`'s WHEN, or nothing when it is none of the three.
+std::optional<ColourWhen> colour_when(std::string_view when)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's interface
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    Input input;
-    std::vector<std::string_view> files;
-    for (const std::string_view argument : arguments) {
+    if (when == "always") {
+        return ColourWhen::always;
+    }
+    if (when == "never") {
+        return ColourWhen::never;
+    }
+    if (when == "auto") {
+        return ColourWhen::automatic;
+    }
+    return std::nullopt;
+}
+
+// Reads the options into `input` and the other arguments into `files`.
+// Returns the exit status when the program ends here: after --help or
+// --version, or at a usage error.
+std::optional<int> read_arguments(
+    const std::vector<std::string_view>& arguments,
+    Input& input,
+    std::vector<std::string_view>& files)
+{
+    for (auto next = arguments.cbegin(); next != arguments.cend();) {
+        const std::string_view argument = *next++;
         if (argument == "-h" || argument == "--help") {
             std::cout << usage << playground::help_text();
             return exit_status_after_output();
@@ -156,13 +240,52 @@ int main(int argc, char* argv[])
         }
         if (argument == "--trace") {
             input.trace = true;
+        } else if (argument == "--color") {
+            input.colour = ColourWhen::always;
+        } else if (argument.substr(0, colour_prefix.size()) == colour_prefix) {
+            const std::string_view when = argument.substr(colour_prefix.size());
+            const std::optional<ColourWhen> chosen = colour_when(when);
+            if (!chosen) {
+                return usage_failure(
+                    "invalid argument " + playground::quoted(when) +
+                    " for --color; expected always, never or auto");
+            }
+            input.colour = *chosen;
+        } else if (
+            argument == "--history" ||
+            argument.substr(0, history_prefix.size()) == history_prefix) {
+            std::string_view file;
+            if (argument != "--history") {
+                file = argument.substr(history_prefix.size());
+            } else if (next != arguments.cend()) {
+                file = *next++;
+            }
+            if (file.empty()) {
+                return usage_failure("--history needs a FILE; expected --history FILE");
+            }
+            input.history_file = std::string(file);
         } else if (argument.size() > 1 && argument.front() == '-') {
             return usage_failure(
                 "unknown option " + playground::quoted(argument) +
-                "; expected -h, --help, --version, --trace, - or a file");
+                "; expected -h, --help, --version, --trace, --color[=WHEN], --history FILE, - "
+                "or a file");
         } else {
             files.push_back(argument);
         }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): main's interface
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    Input input;
+    std::vector<std::string_view> files;
+    if (const std::optional<int> ended = read_arguments(arguments, input, files)) {
+        return *ended;
     }
     if (files.size() > 1) {
         return usage_failure(
@@ -173,8 +296,8 @@ int main(int argc, char* argv[])
     if (const std::optional<int> failure = open_input(files.empty() ? "-" : files.front(), input)) {
         return *failure;
     }
-    const bool any_rejected = run_session(input);
-    const bool read_failed = std::ferror(stdin) != 0;
+    const Outcome outcome = run_session(input);
+    const bool read_failed = outcome.read_failed || std::ferror(stdin) != 0;
     if (!output_written()) {
         return EXIT_FAILURE;
     }
@@ -182,5 +305,5 @@ int main(int argc, char* argv[])
         std::cerr << "list_playground: reading " << input.name << " failed" << std::endl;
         return EXIT_FAILURE;
     }
-    return any_rejected ? EXIT_FAILURE : EXIT_SUCCESS;
+    return outcome.any_rejected ? EXIT_FAILURE : EXIT_SUCCESS;
 }

@@ -92,7 +92,8 @@ void append_tail_line(std::string& out, const DrawnList& list)
     out += " of ";
     append_number(out, list.length);
     if (!list.tail_on_last) {
-        out += ", not the last node";
+        out += ", ";
+        out += stale_tail_marker;
     }
     out += ')';
 }

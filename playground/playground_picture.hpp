@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace playground {
@@ -44,9 +45,14 @@ void draw_list(
     std::size_t tail_position,
     std::size_t columns = 0);
 
+// The words of the tail line that say the tail handle is not on the last
+// node, so that a front end can find them there.
+constexpr std::string_view stale_tail_marker = "not the last node";
+
 // Append the picture's first line ("head -> ... -> null") and its second
 // ("tail -> ..."), without line ends. A null tail is drawn "tail -> null"; a
-// tail handle that is not on the last node is marked "not the last node".
+// tail handle that is not on the last node is marked "not the last node"
+// (stale_tail_marker).
 void append_head_line(std::string& out, const DrawnList& list);
 void append_tail_line(std::string& out, const DrawnList& list);
 

@@ -42,6 +42,62 @@ void append_pointer(
     append_node(out, node);
 }
 
+// The SGR escapes of the colours, and the reset that ends each coloured span.
+constexpr std::string_view sgr_reset = "\x1b[0m";
+constexpr std::string_view sgr_yellow = "\x1b[33m";
+
+// The colour of a whole line of `kind`, or none.
+std::string_view line_colour(LineKind kind)
+{
+    switch (kind) {
+    case LineKind::release:
+        return "\x1b[35m";  // magenta
+    case LineKind::note:
+        return sgr_yellow;
+    case LineKind::error:
+        return "\x1b[31m";  // red
+    case LineKind::trace:
+        return "\x1b[90m";  // grey
+    case LineKind::cost:
+        return "\x1b[36m";  // cyan
+    case LineKind::echo:
+    case LineKind::value:
+    case LineKind::picture:
+    case LineKind::help:
+        break;
+    }
+    return {};
+}
+
+void write_coloured(std::ostream& stream, std::string_view colour, std::string_view text)
+{
+    stream << colour << text << sgr_reset;
+}
+
+// Writes one line and its line end, in colour when `colour`: a picture's tail
+// line colours its stale_tail_marker as the notes, which say the same.
+void write_line(std::ostream& stream, LineKind kind, std::string_view text, bool colour)
+{
+    if (!colour) {
+        stream << text << '\n';
+        return;
+    }
+    if (kind == LineKind::picture) {
+        const std::size_t marker = text.find(stale_tail_marker);
+        if (marker != std::string_view::npos) {
+            stream << text.substr(0, marker);
+            write_coloured(stream, sgr_yellow, stale_tail_marker);
+            text.remove_prefix(marker + stale_tail_marker.size());
+        }
+        stream << text;
+    } else if (const std::string_view line = line_colour(kind); !line.empty()) {
+        write_coloured(stream, line, text);
+    } else {
+        stream << text;
+    }
+    stream << '\n';
+}
+
 }  // namespace
 
 void Step::add_line(LineKind kind, std::string_view line_text)
@@ -160,13 +216,13 @@ void append_cost_line(std::string& out, const Cost& cost)
     append_number(out, cost.nodes_released);
 }
 
-void write_step(const Step& step, std::ostream& out, std::ostream& errors)
+void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours)
 {
     for (const Line& line : step.lines) {
         if (line.kind == LineKind::error) {
-            errors << step.line_text(line) << '\n';
+            write_line(errors, line.kind, step.line_text(line), colours.errors);
         } else {
-            out << step.line_text(line) << '\n';
+            write_line(out, line.kind, step.line_text(line), colours.out);
         }
     }
     out.flush();

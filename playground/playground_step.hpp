@@ -130,9 +130,18 @@ void append_trace_line(std::string& out, const TraceEvent& event);
 // "cost: links followed K, nodes allocated A, nodes released R"
 void append_cost_line(std::string& out, const Cost& cost);
 
+// Which of write_step's two streams get colour. Without it a line is written
+// as it is; with it the release lines, notes, errors, trace and cost lines,
+// and the stale_tail_marker in a picture's tail line, are wrapped in SGR
+// escapes, the colour's before them and a reset after, never across a line end.
+struct Colours {
+    bool out = false;     // every line but the errors
+    bool errors = false;  // the error lines
+};
+
 // Writes the step as the terminal shows it: error lines to `errors`, every
 // other line to `out`, each ended with '\n'; both streams are flushed.
-void write_step(const Step& step, std::ostream& out, std::ostream& errors);
+void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours = {});
 
 // The names that the page's JSON uses.
 std::string_view kind_name(LineKind kind);
