@@ -59,16 +59,16 @@ std::string command_names()
 
 constexpr std::size_t longest_name = 8;
 
-constexpr bool every_name_fits()
+constexpr std::size_t longest_command_name()
 {
+    std::size_t longest = 0;
     for (const CommandSpec& command : commands) {
-        if (command.name.size() > longest_name) {
-            return false;
-        }
+        longest = std::max(longest, command.name.size());
     }
-    return true;
+    return longest;
 }
-static_assert(every_name_fits(), "edit_distance keeps rows as long as the longest name");
+static_assert(
+    longest_command_name() <= longest_name, "edit_distance keeps rows as long as the longest name");
 
 char lower_case(char character)
 {

@@ -134,7 +134,8 @@ void Session::roll_back_out_of_memory()
     if (!in_demo_) {
         scratch_ += ": out of memory; nothing changed";
     } else if (demo_steps_done_ == 0) {
-        scratch_ += ": out of memory at step 1 of demo; the list was released, and nothing else ran";
+        scratch_ +=
+            ": out of memory at step 1 of demo; the list was released, and nothing else ran";
     } else {
         scratch_ += ": out of memory at step ";
         append_number(scratch_, demo_steps_done_ + 1);

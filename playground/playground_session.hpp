@@ -127,7 +127,7 @@ private:
     std::size_t tail_position_ = 0;
     std::size_t line_number_ = 0;
     std::size_t picture_columns_ = 0;
-    Mark mark_;                       // the step after its last echo
+    Mark mark_;                        // the step after its last echo
     std::size_t demo_steps_done_ = 0;  // while `demo` runs
     bool in_demo_ = false;
 };

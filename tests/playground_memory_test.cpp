@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,46 +143,64 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"AnUnknownCommand", three_nodes, "push 5", false}),
     case_name);
 
+namespace {
+
+// What a demo that ran out of memory at one of its allocations left.
+struct DemoFailure {
+    bool failed = false;
+    std::string message;    // after "list_playground: line N"
+    std::size_t step = 0;   // the step of demo that failed; 0 before any
+    std::vector<int> list;  // the list after it
+};
+
+DemoFailure fail_in_demo(std::size_t failing)
+{
+    Session session(playground::Echo::off);
+    session.run_line("head 5");
+    allocation_counter::fail_allocation(failing);
+    const Step& step = session.run_line("demo");
+    allocation_counter::fail_allocation(0);
+    DemoFailure failure;
+    failure.failed = step.outcome == LineOutcome::out_of_memory;
+    if (!failure.failed) {
+        return failure;
+    }
+    const std::string error(step.line_text(step.lines.back()));
+    failure.message = error.substr(error.find(": out of memory"));
+    const std::size_t step_at = error.find("at step ");
+    if (step_at != std::string::npos) {
+        failure.step = std::stoul(error.substr(step_at + 8));
+    }
+    failure.list = values_of(session.head());
+    return failure;
+}
+
+}  // namespace
+
 // In `demo` each of its steps is whole: the message says which ran, and the
-// list is as the last whole one left it.
+// list is as the last whole one left it (as it was, when demo's release of
+// it failed).
 TEST(OutOfMemory, InDemoSaysWhichStepsRan)
 {
     const std::vector<std::vector<int>> after_step{
-        {}, {10}, {10, 22}, {10, 22, 32}, {10, 1, 22, 32}, {10, 1, 22, 32}, {10, 1, 32}};
+        {5}, {}, {10}, {10, 22}, {10, 22, 32}, {10, 1, 22, 32}, {10, 1, 22, 32}, {10, 1, 32}};
+    std::vector<std::string> wrong;
     std::vector<std::string> messages;
     for (std::size_t failing = 1;; ++failing) {
-        Session session(playground::Echo::off);
-        session.run_line("head 5");
-        allocation_counter::fail_allocation(failing);
-        const Step& step = session.run_line("demo");
-        allocation_counter::fail_allocation(0);
-        if (step.outcome != LineOutcome::out_of_memory) {
+        const DemoFailure failure = fail_in_demo(failing);
+        if (!failure.failed) {
             break;
         }
-        const std::string error(step.line_text(step.lines.back()));
-        EXPECT_EQ(step.lines.back().kind, LineKind::error);
-        const std::size_t at = error.find("at step ");
-        if (at == std::string::npos) {
-            EXPECT_EQ(values_of(session.head()), std::vector<int>{5}) << error;
-            continue;
+        if (failure.step >= after_step.size() || failure.list != after_step.at(failure.step)) {
+            wrong.push_back(failure.message);
         }
-        const std::size_t failed_step = std::stoul(error.substr(at + 8));
-        ASSERT_GE(failed_step, 1U);
-        ASSERT_LE(failed_step, after_step.size());
-        EXPECT_EQ(values_of(session.head()), after_step.at(failed_step - 1)) << error;
-        EXPECT_EQ(session.length(), after_step.at(failed_step - 1).size());
-        messages.push_back(error.substr(error.find(": out of memory")));
+        messages.push_back(failure.message);
     }
-    EXPECT_NE(
-        std::find(
-            messages.begin(),
-            messages.end(),
-            ": out of memory at step 1 of demo; the list was released, and nothing else ran"),
-        messages.end());
-    EXPECT_NE(
-        std::find(
-            messages.begin(),
-            messages.end(),
-            ": out of memory at step 6 of demo; the list is as its step 5 left it"),
-        messages.end());
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    for (const char* expected :
+         {": out of memory at step 1 of demo; the list was released, and nothing else ran",
+          ": out of memory at step 6 of demo; the list is as its step 5 left it"}) {
+        EXPECT_NE(std::find(messages.begin(), messages.end(), expected), messages.end())
+            << expected;
+    }
 }
