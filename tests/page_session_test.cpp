@@ -1,7 +1,10 @@
+#include "allocation_counter.hpp"
 #include "page_session.hpp"
+#include "playground_picture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -196,3 +199,190 @@ TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)
         std::string::npos)
         << commands;
 }
+
+// When memory runs out: each allocation that a step makes through the page's
+// session is failed in turn. The answer must be whole JSON: the step as it
+// runs with memory to spare (an allocation that may fail, such as a string's
+// request to shrink, changes nothing), or out_of_memory with the session's
+// error line and the list as it was (in `demo`, as its last whole step left
+// it, and as the answer draws it). The session must go on, and nothing may
+// leak.
+namespace {
+
+struct PageMemoryCase {
+    const char* name;
+    std::vector<std::string> set_up;
+    std::string line;
+    bool whole = true;      // false: `demo`, whose steps that ran are kept
+    bool allocates = true;  // whether the step allocates at all
+};
+
+// Every brace and bracket outside the strings closed in order, and the text
+// ends with the outermost brace.
+bool is_whole_json(std::string_view json)
+{
+    std::string open;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char character : json) {
+        if (in_string) {
+            in_string = escaped || character != '"';
+            escaped = !escaped && character == '\\';
+            continue;
+        }
+        if (character == '"') {
+            in_string = true;
+        } else if (character == '{' || character == '[') {
+            open += character;
+        } else if (character == '}' || character == ']') {
+            if (open.empty() || open.back() != (character == '}' ? '{' : '[')) {
+                return false;
+            }
+            open.pop_back();
+        }
+    }
+    return !in_string && open.empty() && !json.empty() && json.back() == '}';
+}
+
+// The answer's list, as the text between its keys.
+std::string answer_list(const std::string& answer)
+{
+    const std::size_t begin = answer.find(R"(],"list":)") + 9;
+    return answer.substr(begin, answer.rfind(R"(,"calls":[)") - begin);
+}
+
+// The number that the session gives the case's line.
+std::size_t line_number_of(const PageMemoryCase& test)
+{
+    const auto last_quit = std::find(test.set_up.rbegin(), test.set_up.rend(), "quit");
+    return static_cast<std::size_t>(last_quit - test.set_up.rbegin()) + 1;
+}
+
+void set_up(page::Session& session, const PageMemoryCase& test)
+{
+    for (const std::string& line : test.set_up) {
+        session.run_line(line);
+    }
+}
+
+// An answer that says memory ran out: a refused line changes nothing; `demo`
+// may have run some of its steps.
+void expect_out_of_memory(
+    const PageMemoryCase& test,
+    const std::string& answer,
+    const std::string& before,
+    const page::Session& session,
+    std::size_t failing)
+{
+    const std::string error =
+        "list_playground: line " + std::to_string(line_number_of(test)) + ": out of memory";
+    const std::string unchanged =
+        R"({"outcome":"out_of_memory","lines":[{"kind":"error","text":")" + error +
+        R"(; nothing changed"}],"list":)" + before + R"(,"calls":[]})";
+    if (test.whole || answer == unchanged) {
+        EXPECT_EQ(answer, unchanged) << "allocation " << failing;
+        EXPECT_EQ(session.list_json(), before) << "allocation " << failing;
+        return;
+    }
+    EXPECT_TRUE(
+        answer.rfind(R"({"outcome":"out_of_memory","lines":[)", 0) == 0 &&
+        answer.find(error + " at step ") != std::string::npos)
+        << answer;
+    EXPECT_EQ(answer_list(answer), session.list_json()) << "allocation " << failing;
+}
+
+// Runs the case with its `failing`-th allocation failed, `whole` being its
+// answer with none failed; tells whether memory ran out.
+bool fail_one_allocation(const PageMemoryCase& test, std::size_t failing, const std::string& whole)
+{
+    page::Session session;
+    set_up(session, test);
+    const std::string before = session.list_json();
+
+    allocation_counter::fail_allocation(failing);
+    const std::string answer = session.run_line(test.line);
+    allocation_counter::fail_allocation(0);
+
+    EXPECT_TRUE(is_whole_json(answer)) << answer;
+    const bool out_of_memory = answer != whole;
+    if (out_of_memory) {
+        expect_out_of_memory(test, answer, before, session, failing);
+    }
+    // The session goes on.
+    EXPECT_NE(session.run_line("head 99").find(R"("outcome":"valid")"), std::string::npos);
+    EXPECT_NE(session.list_json().find(R"("values":[99)"), std::string::npos);
+    return out_of_memory;
+}
+
+}  // namespace
+
+class PageOutOfMemory : public testing::TestWithParam<PageMemoryCase> {};
+
+TEST_P(PageOutOfMemory, AnswersWholeChangesNothingAndLeaksNothing)
+{
+    // The first run also makes what a process makes only once (under node
+    // each test is a process of its own): the second is counted.
+    std::size_t step_allocations = 0;
+    std::string whole;
+    for (int run = 0; run < 2; ++run) {
+        page::Session session;
+        set_up(session, GetParam());
+        const std::size_t before = allocation_counter::allocations();
+        whole = session.run_line(GetParam().line);
+        step_allocations = allocation_counter::allocations() - before;
+    }
+    const std::size_t allocations = allocation_counter::allocations();
+    const std::size_t deallocations = allocation_counter::deallocations();
+    // A step that allocates nothing shows that its answer is written into
+    // storage taken before.
+    EXPECT_EQ(step_allocations > 0, GetParam().allocates);
+    bool ran_out = false;
+    for (std::size_t failing = 1; failing <= step_allocations; ++failing) {
+        ran_out = fail_one_allocation(GetParam(), failing, whole) || ran_out;
+    }
+    EXPECT_EQ(ran_out, GetParam().allocates);
+    EXPECT_EQ(
+        allocation_counter::allocations() - allocations,
+        allocation_counter::deallocations() - deallocations);
+}
+
+namespace {
+
+std::vector<std::string> long_list()
+{
+    return with_head(lines_for_list(1, 299), 0);
+}
+
+// Nineteen nodes of the widest value: one more makes the longest picture.
+std::vector<std::string> nearly_widest_list()
+{
+    std::vector<std::string> lines(playground::picture_whole_up_to - 1, "head -2147483648");
+    return lines;
+}
+
+std::vector<std::string> traced(std::vector<std::string> lines)
+{
+    lines.insert(lines.begin(), "trace on");
+    return lines;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep,
+    PageOutOfMemory,
+    testing::Values(
+        PageMemoryCase{"HeadOnAnEmptyList", {}, "head 5"},
+        PageMemoryCase{"HeadOnAOneNodeList", {"head 1"}, "head 5"},
+        PageMemoryCase{"HeadToTheWidestPicture", nearly_widest_list(), "head -2147483648"},
+        PageMemoryCase{"AtTheMiddle", {"head 1", "tail 2", "tail 3"}, "at 5 2"},
+        PageMemoryCase{"DisplayALongListTraced", traced(long_list()), "display"},
+        PageMemoryCase{"ClearALongListTraced", traced(long_list()), "clear"},
+        PageMemoryCase{"DemoTraced", traced({"head 5"}), "demo", false},
+        PageMemoryCase{"Help", {}, "help", true, false},
+        PageMemoryCase{"AnUnknownCommandWithQuotes", {"head 1"}, R"(push "\ 5)"},
+        PageMemoryCase{"ALineTooLong", {"head 1"}, std::string(5000, 'x')},
+        PageMemoryCase{"TheFirstLineAfterQuit", {"head 1", "quit"}, "head 5"}),
+    [](const testing::TestParamInfo<PageMemoryCase>& test) {
+        return std::string(test.param.name);
+    });

@@ -241,6 +241,65 @@ class Buttons(PageTestCase):
         self.assertEqual(releases, [RELEASE + "32", RELEASE + "1", RELEASE + "10"])
 
 
+def fill_heap():
+    """Takes all of the module's heap that malloc gives, in large then smaller blocks."""
+    return DRIVER.execute_script("""
+        const module = window.playgroundModule;
+        window.heapFiller = [];
+        for (let size = 64 * 1024 * 1024; size >= 1; size = Math.floor(size / 2)) {
+            for (let block = module._malloc(size); block !== 0; block = module._malloc(size)) {
+                window.heapFiller.push(block);
+            }
+        }
+        return module.HEAPU8.length;""")
+
+
+def free_heap():
+    DRIVER.execute_script("""
+        for (const block of window.heapFiller) window.playgroundModule._free(block);
+        window.heapFiller = [];""")
+
+
+def session_values():
+    """The values of the session's own list, asked of the module."""
+    return [str(value) for value in DRIVER.execute_script("""
+        const module = window.playgroundModule;
+        return JSON.parse(module.UTF8ToString(module._page_list())).values;""")]
+
+
+def status_text():
+    return DRIVER.find_element(By.ID, "status").text
+
+
+class OutOfMemory(PageTestCase):
+    def test_a_line_on_a_full_heap_changes_nothing_and_runs_once_memory_is_free(self):
+        open_page()
+        type_line("head 7")
+        type_line("tail 8")
+        before = drawing()
+        self.assertEqual(fill_heap(), 256 * 1024 * 1024)  # the cap that the module is linked with
+        self.addCleanup(free_heap)
+
+        lines_before = len(log_lines())
+        type_line("head 1")
+        self.assertEqual(log_lines()[lines_before:], [
+            {"text": "> head 1", "kind": "prompt", "outcome": "out_of_memory"},
+            {"text": "list_playground: line 3: out of memory; nothing changed",
+             "kind": "error", "outcome": None}])
+        self.assertIn("Memory ran out, so nothing changed.", status_text())
+        self.assertIn("Type clear to release the list and free its memory.", status_text())
+        self.assertEqual(drawing(), before)
+        self.assertEqual(session_values(), ["7", "8"])
+        self.assertTrue(command_line().is_enabled())
+
+        free_heap()
+        type_line("head 1")
+        self.assertEqual(drawing()["values"], ["1", "7", "8"])
+        self.assertEqual(session_values(), ["1", "7", "8"])
+        self.assertEqual(log_lines()[-1]["text"], "tail -> [8] (node 3 of 3)")
+        self.assertTrue(status_text().startswith("Ready"), status_text())
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *arguments):
         pass

@@ -15,7 +15,12 @@
   const drawingBox = document.getElementById('drawing');
   const drawing = document.getElementById('list-drawing');
 
+  const readyText = 'Ready: type a command, or run the demo.';
+  const encoder = new TextEncoder();
+
   let session = null;
+  let lineBuffer = 0;  // in the module's heap, taken once: a line needs no malloc
+  let lineBufferBytes = 0;
   let shownList = null;
   const history = [];
   let historyIndex = 0;
@@ -41,26 +46,53 @@
     log.scrollTop = log.scrollHeight;
   }
 
+  // The module's answer as an object; null when it has none, which happens
+  // only when memory is too short for its session to start.
+  function parseAnswer(address) {
+    return address === 0 ? null : JSON.parse(session.UTF8ToString(address));
+  }
+
   // Passes the line as UTF-8 bytes with their count, so that the session
-  // sees every byte that was typed, as the terminal program would.
+  // sees every byte that was typed, as the terminal program would. A line
+  // longer than the buffer is cut to its size, one byte more than the
+  // session takes, so that it is rejected as too long all the same.
   function runInSession(text) {
-    const byteCount = session.lengthBytesUTF8(text);
-    const bytes = session._malloc(byteCount + 1);
-    try {
-      session.stringToUTF8(text, bytes, byteCount + 1);
-      return JSON.parse(session.UTF8ToString(session._page_run_line(bytes, byteCount)));
-    } finally {
-      session._free(bytes);
-    }
+    const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
+    // Read anew each time: the view is replaced when the memory grows.
+    session.HEAPU8.set(bytes, lineBuffer);
+    return parseAnswer(session._page_run_line(lineBuffer, bytes.length));
   }
 
   function callModule(name) {
-    return JSON.parse(session.UTF8ToString(session[name]()));
+    return parseAnswer(session[name]());
+  }
+
+  function showOutcome(step) {
+    if (step.outcome !== 'out_of_memory') {
+      if (status.dataset.outOfMemory) {
+        delete status.dataset.outOfMemory;
+        status.textContent = readyText;
+      }
+      return;
+    }
+    status.dataset.outOfMemory = 'true';
+    const unchanged = JSON.stringify(step.list) === JSON.stringify(shownList);
+    status.textContent = (unchanged ? 'Memory ran out, so nothing changed.'
+      : 'Memory ran out part of the way: the log says which steps ran.') +
+      ' Type clear to release the list and free its memory.';
   }
 
   function run(text) {
     const step = runInSession(text);
+    if (!step) {
+      for (const control of controls) control.disabled = true;
+      status.textContent = 'The WebAssembly module could not answer; reload the page.';
+      return;
+    }
     logStep(text, step);
+    showOutcome(step);
+    // Out of memory, the list is the one drawn already (or, in demo, as its
+    // last whole step left it): the drawing always shows the session's list.
     draw(step.list);
   }
 
@@ -273,11 +305,21 @@
 
   function start(module) {
     session = module;
-    fillHelp(callModule('_page_commands'));
-    draw(callModule('_page_list'));
+    // Kept reachable for the browser test, which fills the module's heap to
+    // see how the page behaves when memory runs out.
+    window.playgroundModule = module;
+    lineBufferBytes = module._page_line_bytes();
+    lineBuffer = module._malloc(lineBufferBytes);
+    const list = callModule('_page_list');
+    if (lineBuffer === 0 || !list) {
+      status.textContent = 'The WebAssembly module has too little memory to start.';
+      return;
+    }
+    fillHelp(callModule('_page_commands') || []);
+    draw(list);
     performance.mark('first-draw');
     for (const control of controls) control.disabled = false;
-    status.textContent = 'Ready: type a command, or run the demo.';
+    status.textContent = readyText;
     document.body.dataset.ready = 'true';
     input.focus();
   }

@@ -1,7 +1,10 @@
 // The functions that the page's script calls in the WebAssembly module: one
-// session for the page's lifetime, and JSON text that stays valid until the
-// next call.
+// session for the page's lifetime, whose answers are its own storage, valid
+// until the next call. No exception reaches the script: an answer is null
+// only when the session could not even be made, memory being that short.
 #include "page_session.hpp"
+
+#include "playground_line_reader.hpp"
 
 #include <cstddef>
 #include <string>
@@ -14,31 +17,43 @@ page::Session& page_session()
     return session;
 }
 
-std::string& last_result()
-{
-    static std::string result;
-    return result;
-}
-
 }  // namespace
 
 // The line comes as bytes and a length, so that any bytes reach the session,
 // a NUL among them too.
 extern "C" const char* page_run_line(const char* line, std::size_t length)
 {
-    last_result() = page_session().run_line(std::string_view(line, length));
-    return last_result().c_str();
+    try {
+        return page_session().run_line(std::string_view(line, length)).c_str();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 extern "C" const char* page_list()
 {
-    last_result() = page_session().list_json();
-    return last_result().c_str();
+    try {
+        return page_session().list_json().c_str();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 // The command table, for the page's help.
 extern "C" const char* page_commands()
 {
-    last_result() = page::commands_json();
-    return last_result().c_str();
+    try {
+        static const std::string commands = page::commands_json();
+        return commands.c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The most bytes of a line worth passing: one more than the longest line
+// that the session takes, so that a longer line, cut there, is still
+// rejected as too long.
+extern "C" std::size_t page_line_bytes()
+{
+    return playground::max_line_bytes + 1;
 }

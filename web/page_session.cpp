@@ -1,12 +1,99 @@
 #include "page_session.hpp"
 
 #include "playground_command.hpp"
+#include "playground_picture.hpp"
+#include "playground_text.hpp"
 
+#include <algorithm>
 #include <array>
+#include <new>
 
 namespace page {
 
 namespace {
+
+using playground::append_number;
+
+// The most bytes that each part of a step takes as JSON, from the bounds of a
+// step: at most max_events_per_call events and as many trace lines for each
+// call of a list operation, at most eight calls (`demo`'s seven and its
+// release of the list), one value or release line for each node, and a few
+// lines of the playground's own. Every line of a step is printable ASCII (the
+// session quotes the learner's other bytes as \xHH), which JSON escaping
+// keeps as it is but for '"' and '\': it at most doubles.
+constexpr std::size_t escaped_bytes(std::size_t text_bytes)
+{
+    return 2 * text_bytes + 2;  // and the quotes
+}
+
+constexpr std::size_t number_bytes = 20;  // a std::size_t; an int takes 11
+constexpr std::size_t int_bytes = 11;     // -2147483648
+constexpr std::size_t most_calls = 8;
+constexpr std::size_t most_events = most_calls * playground::max_events_per_call;
+constexpr std::size_t longest_line = 512;      // a note, an error, a help or picture line
+constexpr std::size_t longest_trace = 256;     // a trace line, or an event's description
+constexpr std::size_t longest_name = 32;       // a pointer's name in linked_list.cpp
+constexpr std::size_t longest_kind = 17;       // "tail_off_released"
+constexpr std::size_t longest_node_line = 46;  // " memory is free for node with data -2147483648"
+// Beside its trace lines, a call writes at most an echo, a note, a cost line
+// and the picture; `help` writes its heading, the table and a closing line,
+// and a rejected line its error.
+constexpr std::size_t lines_per_call = 8;
+constexpr std::size_t other_lines = most_calls * lines_per_call + playground::commands.size() + 3;
+// `demo` writes eight value and release lines of its own.
+constexpr std::size_t demo_node_lines = 8;
+// The next step begins with at most three nodes more: `demo` leaves three,
+// any other line adds one at most.
+constexpr std::size_t next_step_nodes = 3;
+
+constexpr std::size_t line_json_bytes(std::size_t text_json_bytes)
+{
+    return std::string_view(R"({"kind":"picture","text":},)").size() + text_json_bytes;
+}
+
+constexpr std::size_t node_json_bytes =
+    std::string_view(R"({"position":,"value":,"new":false})").size() + number_bytes + int_bytes;
+
+constexpr std::size_t event_json_bytes =
+    std::string_view(R"({"kind":"","line":,"variable":,"owner":,"node":,"target":,)"
+                     R"("owner_node":,"left_out":,"left_out_moves":,"text":},)")
+        .size() +
+    longest_kind + int_bytes + 2 * escaped_bytes(longest_name) + 3 * node_json_bytes +
+    2 * number_bytes + escaped_bytes(longest_trace);
+
+constexpr std::size_t call_json_bytes =
+    std::string_view(R"({"cost":{"links_followed":,"nodes_allocated":,"nodes_released":},)"
+                     R"("events":[]},)")
+        .size() +
+    3 * number_bytes;
+
+// The page draws no more than the picture of a script does.
+constexpr std::size_t list_json_bytes =
+    std::string_view(R"({"length":,"values":[],"more":,"tail":,"tail_value":,)"
+                     R"("tail_on_last":false,"picture":[,]})")
+        .size() +
+    3 * number_bytes + int_bytes + playground::picture_whole_up_to * (int_bytes + 1) +
+    2 * escaped_bytes(longest_line);
+
+constexpr std::size_t step_json_bytes =
+    std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[]})").size() +
+    list_json_bytes;
+
+// A value or release line is digits, letters and spaces, kept as they are.
+constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line + 2);
+
+// The answer to a step whose list has `nodes` nodes when it begins.
+constexpr std::size_t answer_bytes(std::size_t nodes)
+{
+    return step_json_bytes + (nodes + demo_node_lines) * node_line_json_bytes +
+           most_events * line_json_bytes(escaped_bytes(longest_trace)) +
+           other_lines * line_json_bytes(escaped_bytes(longest_line)) +
+           most_calls * call_json_bytes + most_events * event_json_bytes;
+}
+
+// A refused line's answer: its error line and the list.
+constexpr std::size_t refusal_bytes =
+    step_json_bytes + line_json_bytes(escaped_bytes(longest_line));
 
 const char* outcome_name(playground::LineOutcome outcome)
 {
@@ -23,125 +110,224 @@ const char* outcome_name(playground::LineOutcome outcome)
     return "valid";
 }
 
-std::string node_json(const playground::NodeRef& node)
+// Each of these appends to `out` within the storage it holds already.
+
+void append_node(std::string& out, const playground::NodeRef& node)
 {
     if (node.place == playground::NodeRef::Place::none) {
-        return "null";
+        out += "null";
+        return;
     }
-    const bool is_new = node.place == playground::NodeRef::Place::new_node;
-    return R"({"position":)" + std::to_string(node.position) + R"(,"value":)" +
-           std::to_string(node.value) + R"(,"new":)" + (is_new ? "true" : "false") + "}";
+    out += R"({"position":)";
+    append_number(out, node.position);
+    out += R"(,"value":)";
+    append_number(out, node.value);
+    out += R"(,"new":)";
+    out += node.place == playground::NodeRef::Place::new_node ? "true}" : "false}";
 }
 
-std::string event_json(const playground::TraceEvent& event)
+void append_event(std::string& out, const playground::TraceEvent& event, std::string& scratch)
 {
-    std::string text;
-    playground::append_description(text, event);
-    std::string json = R"({"kind":")" + std::string(playground::kind_name(event.kind)) +
-                       R"(","line":)" + std::to_string(event.line) + R"(,"variable":)" +
-                       json_string(event.variable) + R"(,"owner":)" + json_string(event.owner) +
-                       R"(,"node":)" + node_json(event.node) + R"(,"target":)" +
-                       node_json(event.target) + R"(,"owner_node":)" + node_json(event.owner_node);
+    out += R"({"kind":")";
+    out += playground::kind_name(event.kind);
+    out += R"(","line":)";
+    append_number(out, event.line);
+    out += R"(,"variable":)";
+    append_json_string(out, event.variable);
+    out += R"(,"owner":)";
+    append_json_string(out, event.owner);
+    out += R"(,"node":)";
+    append_node(out, event.node);
+    out += R"(,"target":)";
+    append_node(out, event.target);
+    out += R"(,"owner_node":)";
+    append_node(out, event.owner_node);
     if (event.kind == playground::EventKind::left_out) {
-        json += R"(,"left_out":)" + std::to_string(event.left_out) + R"(,"left_out_moves":)" +
-                std::to_string(event.left_out_moves);
+        out += R"(,"left_out":)";
+        append_number(out, event.left_out);
+        out += R"(,"left_out_moves":)";
+        append_number(out, event.left_out_moves);
     }
-    return json + R"(,"text":)" + json_string(text) + "}";
+    out += R"(,"text":)";
+    scratch.clear();
+    playground::append_description(scratch, event);
+    append_json_string(out, scratch);
+    out += '}';
 }
 
-std::string step_json(const playground::Step& step, const std::string& list)
+// The step's lines, after `written` lines of the same array.
+void append_lines(std::string& out, const playground::Step& step, std::size_t written)
 {
-    std::string json =
-        R"({"outcome":")" + std::string(outcome_name(step.outcome)) + R"(","lines":[)";
     for (const playground::Line& line : step.lines) {
-        json += &line == step.lines.data() ? "" : ",";
-        json += R"({"kind":")" + std::string(playground::kind_name(line.kind)) + R"(","text":)" +
-                json_string(step.line_text(line)) + "}";
-    }
-    json += R"(],"list":)" + list + R"(,"calls":[)";
-    for (const playground::Call& call : step.calls) {
-        json += &call == step.calls.data() ? "" : ",";
-        json += R"({"cost":{"links_followed":)" + std::to_string(call.cost.links_followed) +
-                R"(,"nodes_allocated":)" + std::to_string(call.cost.nodes_allocated) +
-                R"(,"nodes_released":)" + std::to_string(call.cost.nodes_released) +
-                R"(},"events":[)";
-        for (std::size_t index = 0; index < call.event_count; ++index) {
-            json += index == 0 ? "" : ",";
-            json += event_json(step.events.at(call.first_event + index));
+        if (written++ > 0) {
+            out += ',';
         }
-        json += "]}";
+        out += R"({"kind":")";
+        out += playground::kind_name(line.kind);
+        out += R"(","text":)";
+        append_json_string(out, step.line_text(line));
+        out += '}';
     }
-    return json + "]}";
 }
 
-std::string drawn_list_json(const playground::DrawnList& list)
+void append_calls(std::string& out, const playground::Step& step, std::string& scratch)
 {
-    std::string values;
-    for (const int value : list.values) {
-        values += (values.empty() ? "" : ",") + std::to_string(value);
+    for (const playground::Call& call : step.calls) {
+        if (&call != step.calls.data()) {
+            out += ',';
+        }
+        out += R"({"cost":{"links_followed":)";
+        append_number(out, call.cost.links_followed);
+        out += R"(,"nodes_allocated":)";
+        append_number(out, call.cost.nodes_allocated);
+        out += R"(,"nodes_released":)";
+        append_number(out, call.cost.nodes_released);
+        out += R"(},"events":[)";
+        for (std::size_t index = 0; index < call.event_count; ++index) {
+            if (index > 0) {
+                out += ',';
+            }
+            append_event(out, step.events[call.first_event + index], scratch);
+        }
+        out += "]}";
     }
-    std::string head_line;
-    playground::append_head_line(head_line, list);
-    std::string tail_line;
-    playground::append_tail_line(tail_line, list);
-    return R"({"length":)" + std::to_string(list.length) + R"(,"values":[)" + values +
-           R"(],"more":)" + std::to_string(list.more) + R"(,"tail":)" +
-           std::to_string(list.tail_position) + R"(,"tail_value":)" +
-           (list.tail_position == 0 ? "null" : std::to_string(list.tail_value)) +
-           R"(,"tail_on_last":)" + (list.tail_on_last ? "true" : "false") + R"(,"picture":[)" +
-           json_string(head_line) + "," + json_string(tail_line) + "]}";
+}
+
+void write_list(std::string& out, const playground::DrawnList& list, std::string& scratch)
+{
+    out.clear();
+    out += R"({"length":)";
+    append_number(out, list.length);
+    out += R"(,"values":[)";
+    for (const int& value : list.values) {
+        if (&value != list.values.data()) {
+            out += ',';
+        }
+        append_number(out, value);
+    }
+    out += R"(],"more":)";
+    append_number(out, list.more);
+    out += R"(,"tail":)";
+    append_number(out, list.tail_position);
+    out += R"(,"tail_value":)";
+    if (list.tail_position == 0) {
+        out += "null";
+    } else {
+        append_number(out, list.tail_value);
+    }
+    out += R"(,"tail_on_last":)";
+    out += list.tail_on_last ? "true" : "false";
+    out += R"(,"picture":[)";
+    scratch.clear();
+    playground::append_head_line(scratch, list);
+    append_json_string(out, scratch);
+    out += ',';
+    scratch.clear();
+    playground::append_tail_line(scratch, list);
+    append_json_string(out, scratch);
+    out += "]}";
 }
 
 }  // namespace
 
-std::string json_string(std::string_view text)
+void append_json_string(std::string& out, std::string_view text)
 {
     constexpr std::array<char, 16> hex_digits{
         '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    std::string json = "\"";
+    out += '"';
     for (const char character : text) {
         const auto byte = static_cast<unsigned char>(character);
         if (character == '"' || character == '\\') {
-            json += '\\';
-            json += character;
+            out += '\\';
+            out += character;
         } else if (character == '\n') {
-            json += "\\n";
+            out += "\\n";
         } else if (byte < 0x20 || byte > 0x7e) {
-            json += "\\u00";
-            json += hex_digits.at(byte / 16);
-            json += hex_digits.at(byte % 16);
+            out += "\\u00";
+            out += hex_digits.at(byte / 16);
+            out += hex_digits.at(byte % 16);
         } else {
-            json += character;
+            out += character;
         }
     }
-    json += '"';
-    return json;
+    out += '"';
 }
 
 Session::Session()
     : session_(std::make_unique<playground::Session>()),
-      list_(drawn_list_json(playground::DrawnList{}))
+      next_session_(std::make_unique<playground::Session>())
 {
+    answer_.reserve(answer_bytes(next_step_nodes));
+    refusal_.reserve(refusal_bytes);
+    list_.reserve(list_json_bytes);
+    scratch_.reserve(longest_line);
+    write_list(list_, playground::DrawnList{}, scratch_);
 }
 
-std::string Session::run_line(std::string_view line)
+void Session::reserve_for_line()
 {
+    if (!next_session_) {
+        next_session_ = std::make_unique<playground::Session>();
+    }
+    // Room for the next step too, so that it takes no memory of its own
+    // unless the list grows: `clear` works on a full heap.
+    const std::size_t needed = answer_bytes(session_->length() + next_step_nodes);
+    if (answer_.capacity() < needed) {
+        answer_.clear();
+        answer_.reserve(std::max(needed, answer_.capacity() + answer_.capacity() / 2));
+    }
+}
+
+const std::string& Session::run_line(std::string_view line)
+{
+    try {
+        reserve_for_line();
+    } catch (const std::bad_alloc&) {
+        write_step(refusal_, session_->refuse_line());
+        return refusal_;
+    }
     const playground::Step& step = session_->run_line(line);
-    if (step.outcome != playground::LineOutcome::quit) {
-        list_ = drawn_list_json(step.list);
-        return step_json(step, list_);
+    if (step.outcome == playground::LineOutcome::quit) {
+        return quit(step);
     }
-    // The release lines belong to the quit step: the finished session's lines
-    // follow the quit's own.
-    playground::Step quit = step;
+    write_step(answer_, step);
+    return answer_;
+}
+
+void Session::write_step(std::string& out, const playground::Step& step)
+{
+    write_list(list_, step.list, scratch_);
+    out.clear();
+    out += R"({"outcome":")";
+    out += outcome_name(step.outcome);
+    out += R"(","lines":[)";
+    append_lines(out, step, 0);
+    out += R"(],"list":)";
+    out += list_;
+    out += R"(,"calls":[)";
+    append_calls(out, step, scratch_);
+    out += "]}";
+}
+
+// The release lines belong to the quit step: the finished session's lines
+// follow the quit's own. The session's step is reused by finish(), so the
+// quit's lines are written first.
+const std::string& Session::quit(const playground::Step& step)
+{
+    answer_.clear();
+    answer_ += R"({"outcome":"quit","lines":[)";
+    append_lines(answer_, step, 0);
+    const std::size_t quit_lines = step.lines.size();
     const playground::Step& finished = session_->finish();
-    for (const playground::Line& finished_line : finished.lines) {
-        quit.add_line(finished_line.kind, finished.line_text(finished_line));
-    }
-    quit.list = finished.list;
-    session_ = std::make_unique<playground::Session>();
-    list_ = drawn_list_json(quit.list);
-    return step_json(quit, list_);
+    append_lines(answer_, finished, quit_lines);
+    write_list(list_, finished.list, scratch_);
+    // `quit` calls no list operation, and the release at the end of a
+    // session is no command's.
+    answer_ += R"(],"list":)";
+    answer_ += list_;
+    answer_ += R"(,"calls":[]})";
+    session_ = std::move(next_session_);
+    return answer_;
 }
 
 std::string commands_json()
@@ -149,11 +335,16 @@ std::string commands_json()
     std::string json = "[";
     for (const playground::CommandSpec& command : playground::commands) {
         json += json.size() == 1 ? "" : ",";
-        json += R"({"name":)" + json_string(command.name) + R"(,"usage":)" +
-                json_string(command.usage) + R"(,"description":)" +
-                json_string(command.description) + "}";
+        json += R"({"name":)";
+        append_json_string(json, command.name);
+        json += R"(,"usage":)";
+        append_json_string(json, command.usage);
+        json += R"(,"description":)";
+        append_json_string(json, command.description);
+        json += '}';
     }
-    return json + "]";
+    json += ']';
+    return json;
 }
 
 }  // namespace page

@@ -16,11 +16,13 @@ namespace page {
 
 class Session {
 public:
+    // Takes the storage that answering needs: throws std::bad_alloc when
+    // there is too little memory even for that.
     Session();
 
     // Runs one line (without its line end) as the terminal program would and
     // returns the step:
-    //   {"outcome": "valid" | "rejected" | "quit",
+    //   {"outcome": "valid" | "rejected" | "quit" | "out_of_memory",
     //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
     //               "trace" | "cost" | "picture" | "help", "text": ...}, ...],
     //    "list": list_json(),
@@ -32,7 +34,14 @@ public:
     // for a node that the step allocated). `quit` ends the session as the end
     // of the input does, with the release lines of the remaining nodes, and a
     // new session starts with the next line as its line 1.
-    std::string run_line(std::string_view line);
+    //
+    // All or nothing, and it never throws: the storage for the answer is
+    // taken before the line runs, as much as the longest step from this
+    // length can need, and the answer is written into it without allocating.
+    // When that storage cannot be taken, the line is refused unread: the
+    // answer says out_of_memory with the session's error line, and nothing
+    // changed. The text is valid until the next call.
+    const std::string& run_line(std::string_view line);
 
     // The list as the picture shows it:
     //   {"length": nodes, "values": [the values drawn, first node first],
@@ -43,17 +52,29 @@ public:
     [[nodiscard]] const std::string& list_json() const { return list_; }
 
 private:
+    // Takes what the line and the next one need before the line runs.
+    void reserve_for_line();
+    // Writes the list into list_, then the whole step into `out`.
+    void write_step(std::string& out, const playground::Step& step);
+    const std::string& quit(const playground::Step& step);
+
     std::unique_ptr<playground::Session> session_;
+    // The session that the next `quit` starts, made before the old one ends,
+    // so that `quit` takes no memory.
+    std::unique_ptr<playground::Session> next_session_;
+    std::string answer_;
+    std::string refusal_;  // for a line refused unread, reserved once
     std::string list_;
+    std::string scratch_;  // a line of the picture or an event's description
 };
 
 // The command table as JSON, for the page's help:
 //   [{"name": ..., "usage": ..., "description": ...}, ...]
 std::string commands_json();
 
-// `text` as a JSON string. Every byte outside printable ASCII is escaped, so
-// that the result is ASCII whatever bytes a line held.
-std::string json_string(std::string_view text);
+// Appends `text` as a JSON string. Every byte outside printable ASCII is
+// escaped, so that the result is ASCII whatever bytes a line held.
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace page
 
