@@ -231,9 +231,14 @@ void Session::reserve_for_call(std::size_t lines, std::size_t line_bytes)
 {
     const std::size_t drawn_nodes = step_.list.values.capacity();
     step_.lines.reserve(step_.lines.size() + lines + lines_beside_output);
-    step_.text.reserve(
-        step_.text.size() + lines * line_bytes + lines_beside_output * longest_trace_line +
-        drawn_nodes * longest_drawn_node + picture_line_room);
+    const std::size_t text_bytes = step_.text.size() + lines * line_bytes +
+                                   lines_beside_output * longest_trace_line +
+                                   drawn_nodes * longest_drawn_node + picture_line_room;
+    // Some libraries take a reserve below the capacity as a request to
+    // shrink, which would allocate: ask only for more.
+    if (step_.text.capacity() < text_bytes) {
+        step_.text.reserve(text_bytes);
+    }
     step_.events.reserve(step_.events.size() + max_events_per_call);
     step_.calls.reserve(step_.calls.size() + 1);
 }
