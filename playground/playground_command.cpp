@@ -59,16 +59,19 @@ std::string command_names()
 
 constexpr std::size_t longest_name = 8;
 
-constexpr std::size_t longest_command_name()
+// The longest of one text field over the whole table.
+constexpr std::size_t longest(std::string_view CommandSpec::*field)
 {
-    std::size_t longest = 0;
+    std::size_t longest_size = 0;
     for (const CommandSpec& command : commands) {
-        longest = std::max(longest, command.name.size());
+        longest_size = std::max(longest_size, (command.*field).size());
     }
-    return longest;
+    return longest_size;
 }
+
 static_assert(
-    longest_command_name() <= longest_name, "edit_distance keeps rows as long as the longest name");
+    longest(&CommandSpec::name) <= longest_name,
+    "edit_distance keeps rows as long as the longest name");
 
 char lower_case(char character)
 {
@@ -81,15 +84,14 @@ char lower_case(char character)
 std::size_t edit_distance(std::string_view typed, std::string_view name)
 {
     // Three rows of the table: two rows back for a swap, the last and this one.
-    constexpr std::size_t longest = longest_name;
-    std::array<std::array<std::size_t, longest + 1>, 3> rows{};
+    std::array<std::array<std::size_t, longest_name + 1>, 3> rows{};
     for (std::size_t column = 0; column <= name.size(); ++column) {
         rows[1].at(column) = column;
     }
     for (std::size_t row = 1; row <= typed.size(); ++row) {
-        std::array<std::size_t, longest + 1>& current = rows.at((row + 1) % 3);
-        const std::array<std::size_t, longest + 1>& above = rows.at(row % 3);
-        const std::array<std::size_t, longest + 1>& two_above = rows.at((row + 2) % 3);
+        std::array<std::size_t, longest_name + 1>& current = rows.at((row + 1) % 3);
+        const std::array<std::size_t, longest_name + 1>& above = rows.at(row % 3);
+        const std::array<std::size_t, longest_name + 1>& two_above = rows.at((row + 2) % 3);
         current[0] = row;
         for (std::size_t column = 1; column <= name.size(); ++column) {
             const char from = lower_case(typed[row - 1]);
@@ -330,15 +332,7 @@ ParsedLine parse_line(std::string_view line)
 // `help` pads the usages to this width, so that the descriptions line up.
 constexpr std::size_t usage_width = 20;
 
-constexpr std::size_t widest_usage()
-{
-    std::size_t widest = 0;
-    for (const CommandSpec& command : commands) {
-        widest = std::max(widest, command.usage.size());
-    }
-    return widest;
-}
-static_assert(widest_usage() < usage_width);
+static_assert(longest(&CommandSpec::usage) < usage_width);
 
 void append_help_line(std::string& out, const CommandSpec& command)
 {

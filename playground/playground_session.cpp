@@ -258,14 +258,20 @@ void Session::insert_head(int value)
     call([&] { insert_at_head(head_, value); });
     ++length_;
     if (was_empty) {
-        tail_ = head_;
-        last_ = head_;
-        tail_position_ = 1;
-        recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
+        put_tail_on_first_node();
     } else {
         ++tail_position_;
     }
     recorder_.end();
+}
+
+// A command made an empty list non-empty: the tail handle goes on its node.
+void Session::put_tail_on_first_node()
+{
+    tail_ = head_;
+    last_ = head_;
+    tail_position_ = 1;
+    recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
 }
 
 void Session::insert_tail(int value)
@@ -312,10 +318,7 @@ void Session::insert_at(int value, int position)
     call([&] { insert_at_postion(head_, value, position); });
     ++length_;
     if (was_empty) {
-        tail_ = head_;
-        last_ = head_;
-        tail_position_ = 1;
-        recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
+        put_tail_on_first_node();
     } else {
         if (place == length_) {
             last_ = last_->next.get();  // the new node went in behind the last one

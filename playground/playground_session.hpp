@@ -107,6 +107,7 @@ private:
     template <typename Operation>
     void call(Operation operation, std::size_t lines = 0, std::size_t line_bytes = 0);
     void insert_head(int value);
+    void put_tail_on_first_node();
     void insert_tail(int value);
     void insert_at(int value, int position);
     void remove(int position);
