@@ -14,6 +14,8 @@
 extern "C" const char* page_run_line(const char* line, std::size_t length);
 extern "C" const char* page_list();
 extern "C" const char* page_commands();
+extern "C" const char* page_demo();
+extern "C" const char* page_parse_line(const char* line, std::size_t length);
 
 namespace {
 
@@ -198,6 +200,32 @@ TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)
                       R"~("description":"insert_at_postion(head, VALUE, POSITION)"})~"),
         std::string::npos)
         << commands;
+}
+
+TEST(PageExports, GiveTheDemoScriptAndReadALineWithoutRunningIt)
+{
+    EXPECT_STREQ(page_demo(),
+                 R"(["head 10","tail 22","tail 32","at 1 2","display","delete 3","display"])");
+    struct Case {
+        std::string line;
+        std::string json;
+    };
+    const std::vector<Case> cases{
+        {"  at 5 3 ", R"({"kind":"command","command":"at","value":5,"position":3})"},
+        {"delete -2", R"({"kind":"command","command":"delete","value":0,"position":-2})"},
+        {"exit", R"({"kind":"command","command":"quit","value":0,"position":0})"},
+        {"# a comment", R"({"kind":"skip"})"},
+        {"", R"({"kind":"skip"})"},
+        {"at 5", R"({"kind":"error"})"},
+        {std::string("head 1\0", 7), R"({"kind":"error"})"},
+    };
+    const std::string before = page_list();
+    for (const Case& parse_case : cases) {
+        EXPECT_STREQ(page_parse_line(parse_case.line.data(), parse_case.line.size()),
+                     parse_case.json.c_str())
+            << parse_case.line;
+    }
+    EXPECT_EQ(page_list(), before);
 }
 
 // When memory runs out: each allocation that a step makes through the page's

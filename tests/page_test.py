@@ -1,102 +1,19 @@
-"""Drives the playground page in headless Chromium, opened from its file.
-
-    page_test.py --site DIR --screenshots DIR --terminal PROGRAM [ARGUMENT...]
-
---terminal names the terminal program list_playground (with its runner, if it
-needs one), which the log of a scripted session is compared with.
+"""The page in headless Chromium, opened from its file: a scripted session
+against the terminal program, the keys, the buttons, a full heap, and the page
+served over HTTP. Run as page_browser.py says.
 """
-import argparse
 import functools
-import http.server
 import os
-import subprocess
 import sys
-import tempfile
+import http.server
+import subprocess
 import threading
-import unittest
 from dataclasses import dataclass, field
 from typing import List, Optional
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
-
-ARGUMENTS = None
-DRIVER = None
-RELEASE = " memory is free for node with data "
-DESKTOP = (1280, 1000)
-PHONE = (390, 844)
-
-
-def setUpModule():
-    global DRIVER
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                     "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + tempfile.mkdtemp(prefix="page-test-chromium-")):
-        options.add_argument(argument)
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    DRIVER = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-
-
-def tearDownModule():
-    DRIVER.quit()
-
-
-def open_page(size=DESKTOP, url=None):
-    DRIVER.set_window_size(*size)
-    DRIVER.get(url or "file://" + os.path.join(os.path.abspath(ARGUMENTS.site), "index.html"))
-    WebDriverWait(DRIVER, 30).until(
-        lambda driver: driver.execute_script("return document.body.dataset.ready === 'true'"))
-    return DRIVER.execute_script(
-        "return performance.getEntriesByName('first-draw')[0].startTime")
-
-
-def command_line():
-    return DRIVER.find_element(By.ID, "command")
-
-
-def type_line(text):
-    command_line().send_keys(text + Keys.ENTER)
-
-
-def drawing():
-    """What the drawing shows, read from the SVG."""
-    return DRIVER.execute_script("""
-        const svg = document.getElementById('list-drawing');
-        const texts = (selector) => [...svg.querySelectorAll(selector)].map((e) => e.textContent);
-        const tail = svg.querySelector('.tail-label');
-        // Which box the tail arrow's tip is under, by where things are drawn:
-        // the lowest of those above the tip and across it.
-        const tip = tail.querySelector('.handle-arrow').getBBox();
-        const boxes = [...svg.querySelectorAll('.node, .more, .null')].map((e) => e.getBBox());
-        let under = -1;
-        boxes.forEach((b, index) => {
-            if (tip.x >= b.x && tip.x <= b.x + b.width && b.y < tip.y &&
-                (under < 0 || b.y > boxes[under].y)) under = index;
-        });
-        return {
-            values: texts('.node .value'),
-            more: texts('.more text'),
-            head: svg.querySelector('.head-label').dataset.target,
-            tail: tail.dataset.target,
-            tail_under: under,
-            stale: tail.classList.contains('stale'),
-            tail_text: texts('.tail-label text'),
-            label: svg.getAttribute('aria-label'),
-        };""")
-
-
-def log_lines():
-    return DRIVER.execute_script("""
-        return [...document.querySelectorAll('#log .line')].map((e) => ({
-            text: e.textContent, kind: e.className.replace('line line-', ''),
-            outcome: e.dataset.outcome || null}));""")
-
+import page_browser as browser
+from page_browser import (DESKTOP, PHONE, RELEASE, Keys, By, PageTestCase, command_line,
+                          drawing, log_lines, open_page, status_text, type_line, webdriver)
 
 @dataclass
 class Step:
@@ -128,13 +45,6 @@ SESSION = [
 ]
 
 
-class PageTestCase(unittest.TestCase):
-    def tearDown(self):
-        problems = [entry["message"] for entry in DRIVER.get_log("browser")
-                    if entry["level"] in ("SEVERE", "WARNING")]
-        self.assertEqual(problems, [], "the browser's console reports problems")
-
-
 class ScriptedSession(PageTestCase):
     def test_drawing_and_log_follow_each_step_as_the_terminal_prints_them(self):
         first_draw = open_page()
@@ -143,7 +53,7 @@ class ScriptedSession(PageTestCase):
             with self.subTest(line=number, command=step.line[:20]):
                 lines_before = len(log_lines())
                 if step.button:
-                    DRIVER.find_element(By.ID, step.button).click()
+                    browser.DRIVER.find_element(By.ID, step.button).click()
                 else:
                     type_line(step.line)
                 new_lines = log_lines()[lines_before:]
@@ -184,7 +94,7 @@ class ScriptedSession(PageTestCase):
         # The page prints what the terminal program prints for the same lines,
         # which echoes each valid command as the page shows what was typed.
         script = "".join(step.line + "\n" for step in SESSION)
-        terminal = subprocess.run(ARGUMENTS.terminal, input=script.encode(),
+        terminal = subprocess.run(browser.ARGUMENTS.terminal, input=script.encode(),
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
         page = [line["text"] for line in lines if line["kind"] != "page" and
                 not (line["kind"] == "prompt" and line["outcome"] == "rejected")]
@@ -212,27 +122,27 @@ class History(PageTestCase):
 class Buttons(PageTestCase):
     def test_demo_and_clear_work_by_keyboard_alone(self):
         open_page()
-        active = lambda: DRIVER.switch_to.active_element.get_attribute("id")
+        active = lambda: browser.DRIVER.switch_to.active_element.get_attribute("id")
         self.assertEqual(active(), "command")
-        chain = webdriver.ActionChains(DRIVER)
+        chain = webdriver.ActionChains(browser.DRIVER)
         chain.send_keys(Keys.TAB).perform()
         self.assertEqual(active(), "run-button")
-        chain = webdriver.ActionChains(DRIVER)
+        chain = webdriver.ActionChains(browser.DRIVER)
         chain.send_keys(Keys.TAB, Keys.ENTER).perform()
         self.assertEqual(active(), "demo-button")
         self.assertEqual(drawing()["values"], ["10", "1", "32"])
         self.assertEqual(log_lines()[-1]["text"], "tail -> [32] (node 3 of 3)")
 
         for name, size in (("desktop", DESKTOP), ("phone", PHONE)):
-            DRIVER.set_window_size(*size)
+            browser.DRIVER.set_window_size(*size)
             # The drawing fits the page's width at both sizes.
-            self.assertFalse(DRIVER.execute_script(
+            self.assertFalse(browser.DRIVER.execute_script(
                 "const box = document.getElementById('drawing');"
                 "return box.scrollWidth > box.clientWidth"
                 " || document.documentElement.scrollWidth > window.innerWidth;"), name)
-            DRIVER.save_screenshot(os.path.join(ARGUMENTS.screenshots, f"page-{name}.png"))
+            browser.DRIVER.save_screenshot(os.path.join(browser.ARGUMENTS.screenshots, f"page-{name}.png"))
 
-        chain = webdriver.ActionChains(DRIVER)
+        chain = webdriver.ActionChains(browser.DRIVER)
         chain.send_keys(Keys.TAB, Keys.SPACE).perform()
         self.assertEqual(active(), "clear-button")
         shown = drawing()
@@ -243,7 +153,7 @@ class Buttons(PageTestCase):
 
 def fill_heap():
     """Takes all of the module's heap that malloc gives, in large then smaller blocks."""
-    return DRIVER.execute_script("""
+    return browser.DRIVER.execute_script("""
         const module = window.playgroundModule;
         window.heapFiller = [];
         for (let size = 64 * 1024 * 1024; size >= 1; size = Math.floor(size / 2)) {
@@ -255,20 +165,16 @@ def fill_heap():
 
 
 def free_heap():
-    DRIVER.execute_script("""
+    browser.DRIVER.execute_script("""
         for (const block of window.heapFiller) window.playgroundModule._free(block);
         window.heapFiller = [];""")
 
 
 def session_values():
     """The values of the session's own list, asked of the module."""
-    return [str(value) for value in DRIVER.execute_script("""
+    return [str(value) for value in browser.DRIVER.execute_script("""
         const module = window.playgroundModule;
         return JSON.parse(module.UTF8ToString(module._page_list())).values;""")]
-
-
-def status_text():
-    return DRIVER.find_element(By.ID, "status").text
 
 
 class OutOfMemory(PageTestCase):
@@ -307,7 +213,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 class StaticServer(PageTestCase):
     def test_the_page_works_served_over_http_too(self):
-        handler = functools.partial(QuietHandler, directory=ARGUMENTS.site)
+        handler = functools.partial(QuietHandler, directory=browser.ARGUMENTS.site)
         with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
             thread = threading.Thread(target=server.serve_forever)
             thread.start()
@@ -320,16 +226,5 @@ class StaticServer(PageTestCase):
                 thread.join()
 
 
-def main():
-    global ARGUMENTS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--site", required=True)
-    parser.add_argument("--screenshots", required=True)
-    parser.add_argument("--terminal", nargs="+", required=True)
-    ARGUMENTS, rest = parser.parse_known_args()
-    os.makedirs(ARGUMENTS.screenshots, exist_ok=True)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    browser.main()

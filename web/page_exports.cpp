@@ -50,6 +50,29 @@ extern "C" const char* page_commands()
     }
 }
 
+// The demonstration's lines, which the page runs one step at a time.
+extern "C" const char* page_demo()
+{
+    try {
+        static const std::string demo = page::demo_json();
+        return demo.c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What a line would run, without running it; valid until the next call.
+extern "C" const char* page_parse_line(const char* line, std::size_t length)
+{
+    try {
+        static std::string parsed;
+        parsed = page::parsed_line_json(std::string_view(line, length));
+        return parsed.c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // The most bytes of a line worth passing: one more than the longest line
 // that the session takes, so that a longer line, cut there, is still
 // rejected as too long.

@@ -347,4 +347,37 @@ std::string commands_json()
     return json;
 }
 
+std::string demo_json()
+{
+    std::string json = "[";
+    for (const std::string_view line : playground::demo_script) {
+        json += json.size() == 1 ? "" : ",";
+        append_json_string(json, line);
+    }
+    json += ']';
+    return json;
+}
+
+std::string parsed_line_json(std::string_view line)
+{
+    const playground::ParsedLine parsed = playground::parse_line(line);
+    if (parsed.kind == playground::ParsedLine::Kind::skip) {
+        return R"({"kind":"skip"})";
+    }
+    if (parsed.kind == playground::ParsedLine::Kind::error) {
+        return R"({"kind":"error"})";
+    }
+    const auto spec = std::find_if(
+        playground::commands.begin(), playground::commands.end(),
+        [&](const playground::CommandSpec& command) { return command.kind == parsed.command.kind; });
+    std::string json = R"({"kind":"command","command":)";
+    append_json_string(json, spec->name);
+    json += R"(,"value":)";
+    append_number(json, parsed.command.value);
+    json += R"(,"position":)";
+    append_number(json, parsed.command.position);
+    json += '}';
+    return json;
+}
+
 }  // namespace page

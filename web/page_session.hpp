@@ -72,6 +72,17 @@ private:
 //   [{"name": ..., "usage": ..., "description": ...}, ...]
 std::string commands_json();
 
+// The demonstration's script, for a page that runs it a line at a time:
+//   ["head 10", ...]
+std::string demo_json();
+
+// What a line would run, read without running it, so that the page can ask
+// about a step before it runs:
+//   {"kind": "skip"|"command"|"error", "command": name, "value": V, "position": P}
+// with "command", "value" and "position" for a command only (0 where the
+// command takes no such argument); an error's text is the session's to give.
+std::string parsed_line_json(std::string_view line);
+
 // Appends `text` as a JSON string. Every byte outside printable ASCII is
 // escaped, so that the result is ASCII whatever bytes a line held.
 void append_json_string(std::string& out, std::string_view text);

@@ -1,0 +1,144 @@
+"""What the page's browser tests share: headless Chromium, opening the page, typing
+a line, and reading the drawing and the log back.
+
+Each test file runs as
+
+    test_file.py --site DIR --screenshots DIR --terminal PROGRAM [ARGUMENT...]
+
+where --terminal names the terminal program list_playground (with its runner, if
+it needs one).
+"""
+import argparse
+import os
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+ARGUMENTS = None
+DRIVER = None
+RELEASE = " memory is free for node with data "
+DESKTOP = (1280, 1000)
+PHONE = (390, 844)
+
+
+def start_browser():
+    global DRIVER
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                     "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + tempfile.mkdtemp(prefix="page-test-chromium-")):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    DRIVER = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def stop_browser():
+    DRIVER.quit()
+
+
+def page_url(fragment=""):
+    return "file://" + os.path.join(os.path.abspath(ARGUMENTS.site), "index.html") + fragment
+
+
+def open_page(size=DESKTOP, url=None, speed="Instant", fragment=""):
+    """Opens the page, waits until it is ready and has drawn its list, and
+    chooses the speed at which steps play (None: the page's own choice).
+    Returns when the first drawing was made, in ms from the start of loading."""
+    DRIVER.set_window_size(*size)
+    DRIVER.get("about:blank")
+    DRIVER.get(url or page_url(fragment))
+    WebDriverWait(DRIVER, 60).until(
+        lambda driver: driver.execute_script("return document.body.dataset.ready === 'true'"))
+    if speed is not None:
+        Select(DRIVER.find_element(By.ID, "speed")).select_by_visible_text(speed)
+    wait_settled()
+    return DRIVER.execute_script(
+        "return performance.getEntriesByName('first-draw')[0].startTime")
+
+
+def wait_settled(timeout=60):
+    """Waits until no step plays and no line waits to run."""
+    WebDriverWait(DRIVER, timeout).until(
+        lambda driver: driver.execute_script("return !document.body.dataset.busy"))
+
+
+def command_line():
+    return DRIVER.find_element(By.ID, "command")
+
+
+def type_line(text, settle=True):
+    command_line().send_keys(text + Keys.ENTER)
+    if settle:
+        wait_settled()
+
+
+def drawing():
+    """What the drawing shows, read from the SVG."""
+    return DRIVER.execute_script("""
+        const svg = document.getElementById('list-drawing');
+        const texts = (selector) => [...svg.querySelectorAll(selector)].map((e) => e.textContent);
+        const tail = svg.querySelector('.tail-label');
+        // Which box the tail arrow's tip is under, by where things are drawn:
+        // the lowest of those above the tip and across it.
+        const tip = tail.querySelector('.handle-arrow').getBBox();
+        const boxes = [...svg.querySelectorAll('.node, .more, .null')].map((e) => e.getBBox());
+        let under = -1;
+        boxes.forEach((b, index) => {
+            if (tip.x >= b.x && tip.x <= b.x + b.width && b.y < tip.y &&
+                (under < 0 || b.y > boxes[under].y)) under = index;
+        });
+        return {
+            values: texts('.node .value'),
+            more: texts('.more text'),
+            head: svg.querySelector('.head-label').dataset.target,
+            tail: tail.dataset.target,
+            tail_under: under,
+            stale: tail.classList.contains('stale'),
+            tail_text: texts('.tail-label text'),
+            label: svg.getAttribute('aria-label'),
+        };""")
+
+
+def log_lines():
+    return DRIVER.execute_script("""
+        return [...document.querySelectorAll('#log .line')].map((e) => ({
+            text: e.textContent, kind: e.className.replace('line line-', ''),
+            outcome: e.dataset.outcome || null}));""")
+
+
+class PageTestCase(unittest.TestCase):
+    def tearDown(self):
+        problems = [entry["message"] for entry in DRIVER.get_log("browser")
+                    if entry["level"] in ("SEVERE", "WARNING")]
+        self.assertEqual(problems, [], "the browser's console reports problems")
+
+
+def status_text():
+    return DRIVER.find_element(By.ID, "status").text
+
+
+
+def main():
+    global ARGUMENTS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--terminal", nargs="+", required=True)
+    ARGUMENTS, rest = parser.parse_known_args()
+    os.makedirs(ARGUMENTS.screenshots, exist_ok=True)
+    start_browser()
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
+    finally:
+        stop_browser()
+    sys.exit(not program.result.wasSuccessful())
+
+
