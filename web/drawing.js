@@ -1,1 +1,318 @@
+// Draws the list as boxes and arrows in the page's SVG: the settled picture
+// after a step, and each moment of a step as it plays (the pointers the code
+// moves, a new node apart from the chain, an owning next that changes, a
+// released node as a ghost). Nodes are named by key: 'p3' is the node at
+// position 3 when the step began, 'new' the node that the step allocates,
+// 'more' the box that stands for the nodes not drawn, 'null' the chain's end.
 'use strict';
+
+window.ListDrawing = (function () {
+  const svgNamespace = 'http://www.w3.org/2000/svg';
+
+  const charWidth = 9.1;  // of the drawing's 15px monospace font
+  const boxHeight = 40;
+  const nextWidth = 16;   // the box's `next` field, where its arrow starts
+  const gap = 36;         // the room for an arrow between two boxes
+  const pointerPitch = 26;  // between two pointer labels stacked over a box
+  const pointerSlots = 2;   // the room over a box: the head and one pointer of the code
+  const laneHeight = 120;   // over each row, room for a new node and its pointer
+  const overBox = pointerSlots * pointerPitch + 24;  // the pointers' room over a row
+  const below = 84;         // under a box: its position, the tail handle and its detail
+  const left = 12;
+  const wrapIndent = 24;  // the room for the arrow that comes down from the row above
+
+  function element(name, attributes, parent) {
+    const created = document.createElementNS(svgNamespace, name);
+    for (const [key, value] of Object.entries(attributes)) created.setAttribute(key, value);
+    if (parent) parent.appendChild(created);
+    return created;
+  }
+
+  function text(parent, x, y, content, className, anchor) {
+    const created = element('text', {x, y, class: className, 'text-anchor': anchor || 'middle'},
+      parent);
+    created.textContent = content;
+    return created;
+  }
+
+  function keyOf(reference, list) {
+    if (!reference) return 'null';
+    if (reference.new) return 'new';
+    return reference.position > list.values.length ? 'more' : 'p' + reference.position;
+  }
+
+  // Places the boxes left to right, wrapping them into rows of the given
+  // width; with a lane, each row has room over it for a node apart.
+  function layout(list, width, lane) {
+    const items = list.values.map((value, index) => ({
+      kind: 'node', key: 'p' + (index + 1), text: String(value), position: index + 1}));
+    if (list.more > 0) items.push({kind: 'more', key: 'more', text: '(' + list.more + ' more)'});
+    items.push({kind: 'null', key: 'null', text: 'null'});
+
+    const longestValue = Math.max(2, ...list.values.map((value) => String(value).length));
+    const nodeWidth = longestValue * charWidth + 20 + nextWidth;
+    const top = (lane ? laneHeight : 0) + overBox;
+    const rowPitch = top + boxHeight + below;
+    let x = left;
+    let row = 0;
+    for (const item of items) {
+      if (item.kind === 'node') item.width = nodeWidth;
+      else if (item.kind === 'more') item.width = item.text.length * charWidth + 20;
+      else item.width = item.text.length * charWidth + 10;
+      if (x > left + wrapIndent && x + item.width > width - left) {
+        row += 1;
+        x = left + wrapIndent;
+      }
+      item.x = x;
+      item.y = row * rowPitch + top;
+      item.row = row;
+      x += item.width + gap;
+    }
+    return {items, nodeWidth, height: (row + 1) * rowPitch - 8};
+  }
+
+  // Where a pointer's arrow meets an item: the middle of a node's value.
+  function middleX(item) {
+    return item.x + (item.width - (item.kind === 'node' || item.kind === 'new' ? nextWidth : 0)) / 2;
+  }
+
+  function drawBox(group, item, className) {
+    const box = element('g', {class: className}, group);
+    box.dataset.key = item.key;
+    element('rect', {x: item.x, y: item.y, width: item.width, height: boxHeight, rx: 5,
+      class: 'box'}, box);
+    if (item.kind === 'node' || item.kind === 'new') {
+      const nextX = item.x + item.width - nextWidth;
+      element('line', {x1: nextX, y1: item.y, x2: nextX, y2: item.y + boxHeight, class: 'divider'},
+        box);
+      text(box, item.x + (item.width - nextWidth) / 2, item.y + boxHeight / 2 + 5, item.text,
+        'value');
+    } else {
+      text(box, item.x + item.width / 2, item.y + boxHeight / 2 + 5, item.text, 'label');
+    }
+    return box;
+  }
+
+  function drawLink(group, from, to, className) {
+    const startX = from.x + from.width - nextWidth / 2;
+    const startY = from.y + boxHeight / 2;
+    element('circle', {cx: startX, cy: startY, r: 3, class: 'link-start'}, group);
+    let path;
+    if (to.y === from.y && to.x > from.x) {
+      path = `M${startX},${startY} H${to.x - 2}`;
+    } else if (to.row === from.row && to.y < from.y) {
+      // Up into a node apart, over the chain.
+      path = `M${startX},${startY} V${to.y + boxHeight / 2} H${to.x - 2}`;
+      if (to.x < startX) path = `M${startX},${startY} V${to.y + boxHeight + 2}`;
+    } else if (to.row === from.row && to.y > from.y) {
+      // Down from a node apart into the chain.
+      path = `M${startX},${startY} H${middleX(to)} V${to.y - 2}`;
+    } else if (to.row === from.row) {
+      // Back along the same row: under the boxes.
+      const bottom = from.y + boxHeight;
+      path = `M${startX},${startY} V${bottom + 30} H${middleX(to)} V${bottom + 2}`;
+    } else {
+      // Down past the row's tail label, back to the left, then into the next row.
+      const turnX = from.x + from.width + 12;
+      const under = from.y + boxHeight + below - 16;
+      const toY = to.y + boxHeight / 2;
+      path = `M${startX},${startY} H${turnX} V${under} H${left + 6} V${toY} H${to.x - 2}`;
+    }
+    element('path', {d: path, class: className || 'link', 'marker-end': 'url(#arrow)'}, group);
+  }
+
+  // A pointer of the code, or the head handle: its name over the item.
+  function drawPointerAbove(group, name, item, slot, className) {
+    const x = middleX(item);
+    const tip = item.y - 3;
+    const labelY = item.y - 10 - (slot + 1) * pointerPitch + 6;
+    const pointer = element('g', {class: 'pointer ' + className}, group);
+    pointer.dataset.name = name;
+    pointer.dataset.target = item.key;
+    text(pointer, x, labelY, name, 'handle-name');
+    element('path', {d: `M${x},${labelY + 6} V${tip}`, class: 'handle-arrow',
+      'marker-end': 'url(#arrow)'}, pointer);
+    return pointer;
+  }
+
+  function drawTail(group, item, list, width, stale) {
+    const tail = element('g', {class: 'pointer handle tail-label' + (stale ? ' stale' : '')}, group);
+    tail.dataset.name = 'tail';
+    tail.dataset.target = item.key;
+    const x = middleX(item);
+    const bottom = item.y + boxHeight;
+    element('path', {d: `M${x},${bottom + 42} V${bottom + 20}`, class: 'handle-arrow',
+      'marker-end': stale ? 'url(#arrow-stale)' : 'url(#arrow)'}, tail);
+    text(tail, x, bottom + 56, 'tail', 'handle-name');
+    let detail = '';
+    if (item.kind === 'more' && list.tail > 0) detail = `node ${list.tail}: [${list.tail_value}]`;
+    if (stale) detail += (detail ? ', ' : '') + 'not the last node';
+    if (detail) {
+      const half = detail.length * 3.6;
+      let anchor = 'middle';
+      let detailX = x;
+      if (x + half > width - 4) [anchor, detailX] = ['end', width - 4];
+      else if (x - half < 4) [anchor, detailX] = ['start', 4];
+      text(tail, detailX, bottom + 72, detail, 'handle-detail', anchor);
+    }
+  }
+
+  function prepare(svg, width, height) {
+    svg.replaceChildren();
+    svg.setAttribute('viewBox', `0 0 ${width} ${height}`);
+    svg.setAttribute('width', width);
+    svg.setAttribute('height', height);
+    const defs = element('defs', {}, svg);
+    for (const id of ['arrow', 'arrow-stale']) {
+      const marker = element('marker', {id, viewBox: '0 0 10 10', refX: 9, refY: 5,
+        markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse'}, defs);
+      element('path', {d: 'M0,0 L10,5 L0,10 z'}, marker);
+    }
+  }
+
+  // Where a node apart from the chain stands: over the row's pointers, with
+  // room for a pointer of its own.
+  function laneTop(item) {
+    return item.y - overBox - laneHeight + pointerPitch + 18;
+  }
+
+  // The node apart from the chain, over the gap that it will be linked into.
+  function placeNewNode(scene, items, nodeWidth) {
+    const before = items.find((item) => item.key === 'p' + scene.newNode.after);
+    const after = scene.newNode.after === 0 ? items[0]
+      : items[items.indexOf(before) + 1] || before;
+    let x = before && after !== before ? (before.x + before.width + after.x) / 2 - nodeWidth / 2
+      : (before || after).x;
+    if (before && after && after.row !== before.row) x = before.x + before.width - nodeWidth / 2;
+    const anchor = before || after;
+    return {kind: 'new', key: 'new', text: String(scene.newNode.value), width: nodeWidth,
+      x: Math.max(left, x), y: laneTop(anchor), row: anchor.row};
+  }
+
+  // Draws a scene: the list laid out, then what the step has done so far.
+  //   scene = {list, lane, pointers: Map(name -> key), links: Map(key -> key|null),
+  //            changed: key|null, newNode: {value, after}|null, ghosts: [{key, value, line}],
+  //            gone: Set(key), highlight: key|null, settled: bool}
+  function draw(svg, scene, width) {
+    const {list} = scene;
+    const {items, nodeWidth, height} = layout(list, width, scene.lane);
+    prepare(svg, width, height);
+    const byKey = new Map(items.map((item) => [item.key, item]));
+    if (scene.newNode) byKey.set('new', placeNewNode(scene, items, nodeWidth));
+
+    const links = element('g', {class: 'links'}, svg);
+    const chained = [...items];
+    const linkFrom = (from) => {
+      if (scene.gone.has(from.key)) return;
+      let toKey;
+      if (scene.links.has(from.key)) toKey = scene.links.get(from.key);
+      else if (from.kind === 'new') return;
+      else toKey = chained[chained.indexOf(from) + 1]?.key;
+      const to = byKey.get(toKey);
+      if (!to || scene.gone.has(toKey)) return;
+      drawLink(links, from, to, from.key === scene.changed ? 'link changed' : 'link');
+    };
+    for (const item of items) if (item.kind !== 'null') linkFrom(item);
+    if (byKey.has('new')) linkFrom(byKey.get('new'));
+
+    const nodes = element('g', {class: 'nodes'}, svg);
+    for (const item of byKey.values()) {
+      if (scene.gone.has(item.key)) continue;
+      // Settled, the keys name the nodes of the list after the step.
+      const ghost = !scene.settled && scene.ghosts.find((released) => released.key === item.key);
+      let className = item.kind === 'new' ? 'node new-node' : item.kind;
+      if (ghost) className += ' ghost';
+      if (item.key === scene.highlight) className += ' printed';
+      if (item.kind === 'node' && !ghost && scene.pointers.get('tail') === item.key) {
+        className += ' tail-node';
+      }
+      const box = drawBox(nodes, item, className);
+      if (item.kind === 'node') {
+        box.dataset.position = item.position;
+        text(box, item.x + 3, item.y + boxHeight + 14, String(item.position), 'position', 'start');
+      }
+      if (ghost) {
+        text(box, item.x, item.y - 8, ghost.line.trim(), 'release-text', 'start');
+      }
+    }
+    // A released node that no longer has a place of its own in the chain
+    // floats over the place that it had.
+    for (const ghost of scene.ghosts) {
+      if (byKey.has(ghost.key) && !scene.settled) continue;
+      const anchor = byKey.get(ghost.at) || items[0];
+      const item = {kind: 'node', key: ghost.key, text: String(ghost.value), width: nodeWidth,
+        x: Math.max(left, anchor.x - nodeWidth / 2 - gap / 2), y: laneTop(anchor)};
+      const box = drawBox(nodes, item, 'node ghost');
+      text(box, item.x, item.y - 8, ghost.line.trim(), 'release-text', 'start');
+    }
+
+    const pointers = element('g', {class: 'pointers'}, svg);
+    const slots = new Map();
+    const stale = list.tail !== 0 && !list.tail_on_last && scene.settled;
+    for (const [name, key] of scene.pointers) {
+      const item = byKey.get(key);
+      if (!item) continue;
+      if (name === 'tail') {
+        drawTail(pointers, item, list, width, stale);
+        continue;
+      }
+      const slot = name === 'head' ? 0 : Math.max(1, slots.get(key) || 0);
+      slots.set(key, slot + 1);
+      drawPointerAbove(pointers, name, item, slot,
+        name === 'head' ? 'handle head-label' : 'variable');
+    }
+  }
+
+  // The scene of a list at rest: its chain and its two handles.
+  function restingScene(list) {
+    const pointers = new Map();
+    pointers.set('head', list.length > 0 ? 'p1' : 'null');
+    pointers.set('tail', list.tail > 0 ? keyOf({position: list.tail}, list) : 'null');
+    return {list, lane: false, pointers, links: new Map(), changed: null, newNode: null,
+      ghosts: [], gone: new Set(), highlight: null, settled: true};
+  }
+
+  // The list in words, for the drawing's text alternative.
+  function describe(list) {
+    if (list.length === 0) return 'The list is empty: head and tail are both null.';
+    const shown = list.values.join(', ');
+    const more = list.more > 0 ? `, and ${list.more} more` : '';
+    const nodes = list.length === 1 ? '1 node' : `${list.length} nodes`;
+    let tail = 'tail is null';
+    if (list.tail > 0) {
+      tail = `tail points to node ${list.tail} (${list.tail_value})` +
+        (list.tail_on_last ? ', the last node.' : ', which is not the last node.');
+    }
+    return `The list has ${nodes}: ${shown}${more}. head points to node 1 (${list.values[0]}); ` +
+      tail;
+  }
+
+  // A standalone copy of what the SVG shows, each element's computed
+  // colours and fonts written on it, so that it needs no style sheet.
+  function standalone(svg) {
+    const copy = svg.cloneNode(true);
+    const properties = ['fill', 'stroke', 'stroke-width', 'stroke-dasharray', 'opacity',
+      'font-family', 'font-size', 'font-weight', 'font-style'];
+    const originals = [svg, ...svg.querySelectorAll('*')];
+    const copies = [copy, ...copy.querySelectorAll('*')];
+    originals.forEach((original, index) => {
+      const computed = getComputedStyle(original);
+      for (const property of properties) {
+        const value = computed.getPropertyValue(property);
+        if (value) copies[index].setAttribute(property, value);
+      }
+      copies[index].removeAttribute('class');
+    });
+    copy.setAttribute('xmlns', svgNamespace);
+    copy.removeAttribute('role');
+    copy.removeAttribute('aria-labelledby');
+    copy.removeAttribute('id');
+    const background = element('rect', {width: '100%', height: '100%',
+      fill: getComputedStyle(svg.parentElement).backgroundColor});
+    copy.insertBefore(background, copy.querySelector('defs').nextSibling);
+    return '<?xml version="1.0" encoding="UTF-8"?>\n' +
+      new XMLSerializer().serializeToString(copy) + '\n';
+  }
+
+  return {draw, restingScene, describe, standalone, keyOf};
+})();

@@ -1,30 +1,88 @@
 // Runs the playground session, compiled to WebAssembly, one line at a time:
-// the lines of each step go to the log, marked with the kinds that the
-// session gives them, and the list is drawn after every step.
+// each step's lines go to the log, marked with the kinds that the session
+// gives them, the step is played on the drawing beside the code it ran, and
+// the session is kept as a timeline. The features (share.js, quiz.js) get
+// the page object made here.
 'use strict';
 
 (function () {
-  const svgNamespace = 'http://www.w3.org/2000/svg';
-
-  const form = document.getElementById('command-form');
-  const input = document.getElementById('command');
-  const controls = [input, document.getElementById('run-button'),
-    document.getElementById('demo-button'), document.getElementById('clear-button')];
-  const status = document.getElementById('status');
-  const log = document.getElementById('log');
-  const drawingBox = document.getElementById('drawing');
-  const drawing = document.getElementById('list-drawing');
+  const byId = (id) => document.getElementById(id);
+  const form = byId('command-form');
+  const input = byId('command');
+  const commandError = byId('command-error');
+  const controls = [input, byId('run-button'), byId('demo-button'), byId('clear-button')];
+  const status = byId('status');
+  const log = byId('log');
+  const drawingBox = byId('drawing');
+  const svg = byId('list-drawing');
+  const drawingWords = byId('drawing-words');
+  const eventText = byId('event-text');
+  const costText = byId('cost');
+  const counter = byId('event-counter');
+  const announcer = byId('announcer');
+  const speed = byId('speed');
+  const playerButtons = {play: byId('play-button'), pause: byId('pause-button'),
+    back: byId('back-button'), forward: byId('forward-button')};
 
   const readyText = 'Ready: type a command, or run the demo.';
+  const maxLoggedSteps = 1000;
+  const replaySliceMs = 12;  // of work between two looks at the page's events
   const encoder = new TextEncoder();
 
-  let session = null;
+  let module = null;
   let lineBuffer = 0;  // in the module's heap, taken once: a line needs no malloc
   let lineBufferBytes = 0;
-  let shownList = null;
+  let sessionList = null;  // the session's list after its last step
+  let shownFrame = null;   // what the drawing shows now
+  let previousPointers = new Map();
+  let gate = null;
+  let processing = false;
+  let asking = false;
+  let replaying = false;
+  const queue = [];
+  const stepListeners = [];
   const history = [];
-  let historyIndex = 0;
+  const typedLines = [];
+  let typedIndex = 0;
   let draft = '';
+  let trimmedSteps = 0;
+  let trimmedNotice = null;
+
+  // Whether the page is at work: running lines, playing a step or replaying.
+  // The browser tests wait for it to end.
+  function updateBusy() {
+    if ((processing && !asking) || replaying || (player && player.playing)) {
+      document.body.dataset.busy = 'true';
+    } else {
+      delete document.body.dataset.busy;
+    }
+  }
+
+  // ---- The module
+
+  // The module's answer as an object; null when it has none, which happens
+  // only when memory is too short for its session to start.
+  function parseAnswer(address) {
+    return address === 0 ? null : JSON.parse(module.UTF8ToString(address));
+  }
+
+  // Passes the line as UTF-8 bytes with their count, so that the session
+  // sees every byte that was typed, as the terminal program would. A line
+  // longer than the buffer is cut to its size, one byte more than the
+  // session takes, so that it is rejected as too long all the same.
+  function passLine(text, exported) {
+    const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
+    // Read anew each time: the view is replaced when the memory grows.
+    module.HEAPU8.set(bytes, lineBuffer);
+    return parseAnswer(module[exported](lineBuffer, bytes.length));
+  }
+
+  function moduleFailed() {
+    for (const control of controls) control.disabled = true;
+    status.textContent = 'The WebAssembly module could not answer; reload the page.';
+  }
+
+  // ---- The log
 
   function addLogLine(parent, text, kind) {
     const line = document.createElement('div');
@@ -32,6 +90,24 @@
     line.textContent = text;
     parent.appendChild(line);
     return line;
+  }
+
+  // Keeps the last maxLoggedSteps steps, so that a step costs the same
+  // however long the session has run.
+  function trimLog() {
+    while (log.childElementCount - (trimmedNotice ? 1 : 0) > maxLoggedSteps) {
+      (trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild).remove();
+      trimmedSteps += 1;
+    }
+    if (trimmedSteps === 0) return;
+    if (!trimmedNotice) {
+      trimmedNotice = document.createElement('div');
+      trimmedNotice.className = 'line line-page trimmed';
+      log.prepend(trimmedNotice);
+    }
+    trimmedNotice.textContent = `${trimmedSteps.toLocaleString('en')} earlier steps were ` +
+      `trimmed: the log keeps the last ${maxLoggedSteps.toLocaleString('en')}. The timeline ` +
+      'and Download script keep the whole session.';
   }
 
   function logStep(typed, step) {
@@ -43,253 +119,490 @@
       addLogLine(entry, 'The session has ended; a new one starts with line 1.', 'page');
     }
     log.appendChild(entry);
-    log.scrollTop = log.scrollHeight;
+    trimLog();
   }
 
-  // The module's answer as an object; null when it has none, which happens
-  // only when memory is too short for its session to start.
-  function parseAnswer(address) {
-    return address === 0 ? null : JSON.parse(session.UTF8ToString(address));
+  function logNote(text) {
+    const entry = document.createElement('div');
+    entry.className = 'step';
+    addLogLine(entry, text, 'page');
+    log.appendChild(entry);
+    trimLog();
   }
 
-  // Passes the line as UTF-8 bytes with their count, so that the session
-  // sees every byte that was typed, as the terminal program would. A line
-  // longer than the buffer is cut to its size, one byte more than the
-  // session takes, so that it is rejected as too long all the same.
-  function runInSession(text) {
-    const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
-    // Read anew each time: the view is replaced when the memory grows.
-    session.HEAPU8.set(bytes, lineBuffer);
-    return parseAnswer(session._page_run_line(lineBuffer, bytes.length));
+  function clearLog() {
+    log.replaceChildren();
+    trimmedSteps = 0;
+    trimmedNotice = null;
   }
 
-  function callModule(name) {
-    return parseAnswer(session[name]());
+  // ---- The drawing
+
+  function drawingWidth() {
+    return Math.max(drawingBox.clientWidth, 240);
   }
 
-  function showOutcome(step) {
-    if (step.outcome !== 'out_of_memory') {
-      if (status.dataset.outOfMemory) {
-        delete status.dataset.outOfMemory;
-        status.textContent = readyText;
-      }
+  function pointerPlaces() {
+    const places = new Map();
+    for (const pointer of svg.querySelectorAll('.pointer')) {
+      const box = pointer.getBBox();
+      places.set(pointer.dataset.name, {x: box.x, y: box.y});
+    }
+    return places;
+  }
+
+  // A pointer that moved glides from where it was, unless steps play at once.
+  function glide() {
+    if (speed.value === 'instant') return;
+    for (const pointer of svg.querySelectorAll('.pointer')) {
+      const was = previousPointers.get(pointer.dataset.name);
+      if (!was) continue;
+      const box = pointer.getBBox();
+      const [dx, dy] = [was.x - box.x, was.y - box.y];
+      if (dx === 0 && dy === 0) continue;
+      pointer.style.transform = `translate(${dx}px, ${dy}px)`;
+      requestAnimationFrame(() => {
+        pointer.classList.add('gliding');
+        pointer.style.transform = '';
+      });
+    }
+  }
+
+  function drawFrame(frame, animate) {
+    previousPointers = animate ? pointerPlaces() : new Map();
+    shownFrame = frame;
+    window.ListDrawing.draw(svg, frame.scene, drawingWidth());
+    if (animate) glide();
+  }
+
+  function showFrame(frame, index, count) {
+    drawFrame(frame, true);
+    sourceView.show(frame.line);
+    eventText.textContent = frame.text;
+    counter.textContent = `Event ${index} of ${count - 2}`;
+    if (frame.settled) counter.textContent = `${count - 2} events`;
+    if (index === 0) counter.textContent = 'Before the step';
+  }
+
+  function showResting(list) {
+    drawFrame({scene: window.ListDrawing.restingScene(list)}, false);
+    drawingWords.textContent = window.ListDrawing.describe(list);
+  }
+
+  // ---- The cost of a step
+
+  function summedCost(step) {
+    const cost = {links_followed: 0, nodes_allocated: 0, nodes_released: 0};
+    for (const call of step.calls) {
+      for (const key of Object.keys(cost)) cost[key] += call.cost[key];
+    }
+    return cost;
+  }
+
+  function costFigures(cost) {
+    return `links followed ${cost.links_followed} · nodes allocated ${cost.nodes_allocated} · ` +
+      `released ${cost.nodes_released}`;
+  }
+
+  const plural = (count, word) => `${count} ${word}${count === 1 ? '' : 's'}`;
+
+  // The operation's order, in words, from what the line ran and the list it
+  // ran on.
+  function orderInWords(parsed, before, cost) {
+    const links = plural(cost.links_followed, 'link');
+    switch (parsed && parsed.command) {
+      case 'head':
+        return 'constant time: a head insertion follows no link';
+      case 'tail':
+        return before.tail_on_last ? 'constant time: the tail handle is on the last node'
+          : `a walk, O(n): the tail handle followed ${links} to the last node`;
+      case 'at':
+        return parsed.position === 1 ? 'constant time: a head insertion follows no link'
+          : `a walk, O(position): ${links} towards the node before position ${parsed.position}`;
+      case 'delete':
+        return parsed.position === 1 ? 'constant time: the first node is unlinked from the head'
+          : `a walk, O(position): ${links} towards the node before position ${parsed.position}`;
+      case 'display':
+        return `a walk, O(n): ${links}, one for each node`;
+      case 'clear':
+        return `a walk, O(n): every node released, ${links} followed`;
+      default:
+        return 'the sum of its steps';
+    }
+  }
+
+  function showCost(cost, order) {
+    costText.replaceChildren();
+    if (!cost) return;
+    const figures = document.createElement('span');
+    figures.className = 'cost-figures';
+    figures.textContent = costFigures(cost);
+    costText.appendChild(figures);
+    if (order) {
+      const words = document.createElement('span');
+      words.className = 'cost-order';
+      words.textContent = order;
+      costText.append(' ', words);
+    }
+  }
+
+  // ---- Running lines
+
+  const page = {
+    commands: [],
+    demoLines: [],
+    history,
+    parseLine: (text) => passLine(text, '_page_parse_line'),
+    currentList: () => sessionList,
+    scriptLines: () => history.map((entry) => entry.line),
+    submit,
+    replay,
+    setGate(next) {
+      gate = next;
+    },
+    onStep(listener) {
+      stepListeners.push(listener);
+    },
+    exportSvg: () => window.ListDrawing.standalone(svg),
+    setStatus(text) {
+      status.textContent = text;
+    },
+    finishPlaying: () => player.finish(),
+  };
+
+  function errorLine(step) {
+    const error = step.lines.find((line) => line.kind === 'error');
+    return error ? error.text : '';
+  }
+
+  // Keeps the step in the session's history (a quit starts it afresh) and
+  // tells the features.
+  function record(line, step) {
+    let entry = null;
+    if (step.outcome === 'quit') {
+      history.length = 0;
+    } else {
+      entry = {line, outcome: step.outcome, list: step.list, cost: summedCost(step)};
+      history.push(entry);
+    }
+    sessionList = step.list;
+    for (const listener of stepListeners) listener(entry, step);
+  }
+
+  function showLineError(step) {
+    const error = errorLine(step);
+    if (step.outcome === 'rejected') {
+      commandError.textContent = error;
+      commandError.hidden = false;
+      input.setAttribute('aria-invalid', 'true');
+      input.setAttribute('aria-describedby', 'command-error command-hint');
+      status.textContent = 'That line was not run: ' +
+        error.replace(/^list_playground: line \d+: /, '');
       return;
     }
-    status.dataset.outOfMemory = 'true';
-    const unchanged = JSON.stringify(step.list) === JSON.stringify(shownList);
-    status.textContent = (unchanged ? 'Memory ran out, so nothing changed.'
-      : 'Memory ran out part of the way: the log says which steps ran.') +
-      ' Type clear to release the list and free its memory.';
+    clearLineError();
+    if (step.outcome === 'out_of_memory') {
+      status.dataset.outOfMemory = 'true';
+      const unchanged = JSON.stringify(step.list) === JSON.stringify(sessionList);
+      status.textContent = (unchanged ? 'Memory ran out, so nothing changed.'
+        : 'Memory ran out part of the way: the log says which steps ran.') +
+        ' Type clear to release the list and free its memory.';
+    } else if (status.dataset.outOfMemory || status.textContent !== readyText) {
+      delete status.dataset.outOfMemory;
+      status.textContent = readyText;
+    }
   }
 
-  function run(text) {
-    const step = runInSession(text);
+  function clearLineError() {
+    if (commandError.hidden) return;
+    commandError.hidden = true;
+    commandError.textContent = '';
+    input.removeAttribute('aria-invalid');
+    input.setAttribute('aria-describedby', 'command-hint');
+  }
+
+  function announce(line, step, cost) {
+    let words = step.outcome === 'rejected' ? errorLine(step)
+      : window.ListDrawing.describe(step.list);
+    if (cost && step.calls.length > 0) words += ' Cost: ' + costFigures(cost) + '.';
+    announcer.textContent = `${line.trim()}: ${words}`;
+  }
+
+  // Runs one line as typed: the gate's question first, then the step, played.
+  async function runTyped(line) {
+    if (timeline.viewing) showNow();
+    player.finish();
+    const parsed = page.parseLine(line);
+    let afterStep = null;
+    if (gate && parsed && parsed.kind === 'command') {
+      asking = true;
+      updateBusy();
+      afterStep = await gate(line, parsed, sessionList);
+      asking = false;
+      updateBusy();
+    }
+    const before = sessionList;
+    const step = passLine(line, '_page_run_line');
     if (!step) {
-      for (const control of controls) control.disabled = true;
-      status.textContent = 'The WebAssembly module could not answer; reload the page.';
+      moduleFailed();
       return;
     }
-    logStep(text, step);
-    showOutcome(step);
-    // Out of memory, the list is the one drawn already (or, in demo, as its
-    // last whole step left it): the drawing always shows the session's list.
-    draw(step.list);
+    logStep(line, step);
+    log.scrollTop = log.scrollHeight;
+    showLineError(step);
+    record(line, step);
+    timeline.render();
+    const cost = summedCost(step);
+    showCost(step.calls.length > 0 ? cost : null,
+      step.calls.length > 0 ? orderInWords(parsed, before, cost) : '');
+    drawingWords.textContent = window.ListDrawing.describe(step.list);
+    announce(line, step, cost);
+    const frames = window.StepPlayer.moments(step, before);
+    if (frames.length === 0) {
+      player.clear();
+      showResting(step.list);
+      sourceView.show(0);
+      eventText.textContent = '';
+      counter.textContent = '';
+    } else {
+      player.load(frames, true);
+    }
+    if (afterStep) afterStep(step);
   }
 
-  function svgElement(name, attributes, parent) {
-    const element = document.createElementNS(svgNamespace, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-    if (parent) parent.appendChild(element);
-    return element;
+  async function processQueue() {
+    if (processing) return;
+    processing = true;
+    updateBusy();
+    while (queue.length > 0) {
+      const {line, done} = queue.shift();
+      await runTyped(line);
+      done();
+    }
+    processing = false;
+    updateBusy();
   }
 
-  function svgText(parent, x, y, text, className, anchor) {
-    const element = svgElement('text', {x, y, class: className, 'text-anchor': anchor || 'middle'},
-      parent);
-    element.textContent = text;
-    return element;
+  function submit(lines) {
+    const runs = lines.map((line) => new Promise((done) => queue.push({line, done})));
+    processQueue();
+    return Promise.all(runs).then(() => undefined);
   }
 
-  const charWidth = 9.1;  // of the drawing's 15px monospace font
-  const boxHeight = 40;
-  const nextWidth = 16;   // the box's `next` field, where its arrow starts
-  const gap = 36;         // the room for an arrow between two boxes
-  const top = 48;         // the room for the head label
-  const rowPitch = boxHeight + 84;
-  const left = 12;
-  const wrapIndent = 24;  // the room for the arrow that comes down from the row above
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  // Places the boxes left to right, wrapping them into rows of the width
-  // that the page gives the drawing.
-  function layout(list, width) {
-    const items = list.values.map((value, index) => ({
-      kind: 'node', text: String(value), position: index + 1}));
-    if (list.more > 0) items.push({kind: 'more', text: '(' + list.more + ' more)'});
-    items.push({kind: 'null', text: 'null'});
+  async function waitForQueue() {
+    while (processing || replaying) await nextTask();
+  }
 
-    const longestValue = Math.max(2, ...list.values.map((value) => String(value).length));
-    let x = left;
-    let row = 0;
-    for (const item of items) {
-      if (item.kind === 'node') item.width = longestValue * charWidth + 20 + nextWidth;
-      else if (item.kind === 'more') item.width = item.text.length * charWidth + 20;
-      else item.width = item.text.length * charWidth + 10;
-      if (x > left + wrapIndent && x + item.width > width - left) {
-        row += 1;
-        x = left + wrapIndent;
+  // Starts a fresh session and runs the lines in it, a slice at a time, so
+  // that the page stays responsive; only the last steps are logged, and the
+  // list is drawn once, at the end.
+  async function replay(lines, {onProgress} = {}) {
+    await waitForQueue();
+    replaying = true;
+    updateBusy();
+    player.clear();
+    if (timeline.viewing) timeline.leave();
+    clearLineError();
+    passLine('quit', '_page_run_line');
+    history.length = 0;
+    clearLog();
+    const rejected = [];
+    const firstLogged = lines.length - maxLoggedSteps;
+    let done = 0;
+    while (done < lines.length) {
+      const sliceStart = performance.now();
+      while (done < lines.length && performance.now() - sliceStart < replaySliceMs) {
+        const line = lines[done];
+        const step = passLine(line, '_page_run_line');
+        if (!step) {
+          moduleFailed();
+          replaying = false;
+          updateBusy();
+          return {rejected};
+        }
+        if (done >= firstLogged) logStep(line, step);
+        if (step.outcome === 'rejected') rejected.push({number: done + 1, text: errorLine(step)});
+        record(line, step);
+        done += 1;
       }
-      item.x = x;
-      item.y = top + row * rowPitch;
-      x += item.width + gap;
+      if (trimmedNotice === null && firstLogged > 0) {
+        trimmedSteps = firstLogged;
+        trimLog();
+      }
+      status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
+        `${lines.length.toLocaleString('en')} lines run.`;
+      if (onProgress) onProgress(done, lines.length);
+      await nextTask();
     }
-    return {items, height: top + (row + 1) * rowPitch - 16};
-  }
-
-  function drawLink(group, from, to) {
-    const y = from.y + boxHeight / 2;
-    const startX = from.x + from.width - nextWidth / 2;
-    svgElement('circle', {cx: startX, cy: y, r: 3, class: 'link-start'}, group);
-    let path;
-    if (to.y === from.y) {
-      path = `M${startX},${y} H${to.x - 2}`;
-    } else {
-      // Down past the row's tail label, back to the left, then into the next row.
-      const turnX = from.x + from.width + 12;
-      const below = from.y + boxHeight + 68;
-      const toY = to.y + boxHeight / 2;
-      path = `M${startX},${y} H${turnX} V${below} H${left + 6} V${toY} H${to.x - 2}`;
+    if (firstLogged > 0 && trimmedNotice === null) {
+      trimmedSteps = firstLogged;
+      trimLog();
     }
-    svgElement('path', {d: path, class: 'link', 'marker-end': 'url(#arrow)'}, group);
+    log.scrollTop = log.scrollHeight;
+    const list = sessionList;
+    showResting(list);
+    sourceView.show(0);
+    eventText.textContent = '';
+    counter.textContent = '';
+    const last = history[history.length - 1];
+    showCost(last ? last.cost : null, '');
+    timeline.render();
+    status.textContent = `Replayed ${plural(lines.length, 'line')}` +
+      (rejected.length ? `, ${rejected.length} not run (see the log).` : '.');
+    announcer.textContent = status.textContent + ' ' + window.ListDrawing.describe(list);
+    replaying = false;
+    updateBusy();
+    return {rejected};
   }
 
-  function drawItem(group, item, list) {
-    const itemGroup = svgElement('g', {class: item.kind}, group);
-    if (item.kind === 'node') {
-      itemGroup.dataset.position = item.position;
-      if (item.position === list.tail) itemGroup.classList.add('tail-node');
-      svgElement('rect', {x: item.x, y: item.y, width: item.width, height: boxHeight, rx: 5,
-        class: 'box'}, itemGroup);
-      const nextX = item.x + item.width - nextWidth;
-      svgElement('line', {x1: nextX, y1: item.y, x2: nextX, y2: item.y + boxHeight,
-        class: 'divider'}, itemGroup);
-      svgText(itemGroup, item.x + (item.width - nextWidth) / 2, item.y + boxHeight / 2 + 5,
-        item.text, 'value');
-    } else if (item.kind === 'more') {
-      svgElement('rect', {x: item.x, y: item.y, width: item.width, height: boxHeight, rx: 5,
-        class: 'box'}, itemGroup);
-      svgText(itemGroup, item.x + item.width / 2, item.y + boxHeight / 2 + 5, item.text, 'label');
-    } else {
-      svgText(itemGroup, item.x + item.width / 2, item.y + boxHeight / 2 + 5, item.text, 'label');
+  // ---- The timeline
+
+  function showPast(entry, number) {
+    player.clear();
+    showResting(entry.list);
+    sourceView.show(0);
+    eventText.textContent = `After command ${number}, ${entry.line.trim() || '(blank)'}: ` +
+      'read-only. Continue from here, or go back to now.';
+    counter.textContent = '';
+    showCost(entry.cost, '');
+    drawingBox.classList.add('past');
+  }
+
+  function showNow() {
+    timeline.leave();
+    drawingBox.classList.remove('past');
+    showResting(sessionList);
+    eventText.textContent = '';
+    const last = history[history.length - 1];
+    showCost(last ? last.cost : null, '');
+  }
+
+  async function continueFrom(number) {
+    drawingBox.classList.remove('past');
+    const lines = page.scriptLines().slice(0, number);
+    await replay(lines);
+    logNote(`Continued from command ${number}; the commands after it were dropped.`);
+    status.textContent = `Continued from command ${number}: ${plural(lines.length, 'command')} ` +
+      'replayed, the later ones dropped.';
+  }
+
+  // ---- The controls
+
+  const sourceView = window.SourceView.create(byId('source'), window.linkedListSource);
+  const timeline = window.SessionTimeline.create(byId('timeline'),
+    {history, showPast, showNow, continueFrom});
+  const player = window.StepPlayer.create({
+    buttons: playerButtons,
+    speed,
+    show: showFrame,
+    onIdle: updateBusy,
+  });
+
+  const enabled = (button) => button.getAttribute('aria-disabled') !== 'true';
+  playerButtons.play.addEventListener('click', () => {
+    if (enabled(playerButtons.play)) player.play();
+    updateBusy();
+  });
+  playerButtons.pause.addEventListener('click', () => {
+    if (enabled(playerButtons.pause)) player.pause();
+  });
+  playerButtons.back.addEventListener('click', () => player.back());
+  playerButtons.forward.addEventListener('click', () => player.forward());
+
+  // Steps play at once for those who ask for less motion, unless they choose a speed.
+  if (window.matchMedia('(prefers-reduced-motion: reduce)').matches) speed.value = 'instant';
+  else speed.value = 'normal';
+  speed.addEventListener('change', () => {
+    if (speed.value === 'instant') player.finish();
+  });
+
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey && !event.ctrlKey && !event.metaKey) {
+      const actions = {
+        KeyP: () => (player.playing ? player.pause() : player.play()),
+        Comma: () => player.back(),
+        Period: () => player.forward(),
+      };
+      const action = actions[event.code];
+      if (action) {
+        event.preventDefault();
+        action();
+        updateBusy();
+      }
+    } else if (event.key === 'Escape') {
+      if (player.playing) player.finish();
+      else if (timeline.viewing) showNow();
     }
-  }
+  });
 
-  // Where a handle's arrow meets an item: the middle of a node's value.
-  function handleX(target) {
-    return target.x + (target.width - (target.kind === 'node' ? nextWidth : 0)) / 2;
-  }
-
-  function drawHead(group, target) {
-    const x = handleX(target);
-    const head = svgElement('g', {class: 'handle head-label'}, group);
-    head.dataset.target = target.kind === 'node' ? String(target.position) : target.kind;
-    svgText(head, x, target.y - 32, 'head', 'handle-name');
-    svgElement('path', {d: `M${x},${target.y - 26} V${target.y - 3}`, class: 'handle-arrow',
-      'marker-end': 'url(#arrow)'}, head);
-  }
-
-  function drawTail(group, target, list, width) {
-    const stale = list.tail !== 0 && !list.tail_on_last;
-    const tail = svgElement('g', {class: 'handle tail-label' + (stale ? ' stale' : '')}, group);
-    tail.dataset.target = target.kind === 'node' ? String(target.position) : target.kind;
-    const x = handleX(target);
-    const bottom = target.y + boxHeight;
-    svgElement('path', {d: `M${x},${bottom + 26} V${bottom + 3}`,
-      class: 'handle-arrow', 'marker-end': stale ? 'url(#arrow-stale)' : 'url(#arrow)'}, tail);
-    svgText(tail, x, bottom + 40, 'tail', 'handle-name');
-    let detail = '';
-    if (target.kind === 'more') detail = `node ${list.tail}: [${list.tail_value}]`;
-    if (stale) detail += (detail ? ', ' : '') + 'not the last node';
-    if (detail) {
-      const half = detail.length * 3.6;
-      let anchor = 'middle';
-      let detailX = x;
-      if (x + half > width - 4) [anchor, detailX] = ['end', width - 4];
-      else if (x - half < 4) [anchor, detailX] = ['start', 4];
-      svgText(tail, detailX, bottom + 56, detail, 'handle-detail', anchor);
-    }
-  }
-
-  function draw(list) {
-    shownList = list;
-    const width = Math.max(drawingBox.clientWidth, 240);
-    const {items, height} = layout(list, width);
-    drawing.replaceChildren();
-    drawing.setAttribute('viewBox', `0 0 ${width} ${height}`);
-    drawing.setAttribute('width', width);
-    drawing.setAttribute('height', height);
-    // The terminal's own picture names what the drawing shows.
-    drawing.setAttribute('aria-label', list.picture.join('; '));
-
-    const defs = svgElement('defs', {}, drawing);
-    for (const id of ['arrow', 'arrow-stale']) {
-      const marker = svgElement('marker', {id, viewBox: '0 0 10 10', refX: 9, refY: 5,
-        markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse'}, defs);
-      svgElement('path', {d: 'M0,0 L10,5 L0,10 z'}, marker);
-    }
-
-    const links = svgElement('g', {class: 'links'}, drawing);
-    for (let index = 0; index + 1 < items.length; index += 1) {
-      drawLink(links, items[index], items[index + 1]);
-    }
-    const nodes = svgElement('g', {class: 'nodes'}, drawing);
-    for (const item of items) drawItem(nodes, item, list);
-
-    const handles = svgElement('g', {class: 'handles'}, drawing);
-    drawHead(handles, items[0]);
-    const nodeItems = items.filter((item) => item.kind === 'node');
-    let tailTarget = items[items.length - 1];
-    if (list.tail > nodeItems.length) tailTarget = items.find((item) => item.kind === 'more');
-    else if (list.tail > 0) tailTarget = nodeItems[list.tail - 1];
-    drawTail(handles, tailTarget, list, width);
-  }
-
-  function showHistoryEntry(index) {
-    historyIndex = index;
-    input.value = index === history.length ? draft : history[index];
+  function showTypedLine(index) {
+    typedIndex = index;
+    input.value = index === typedLines.length ? draft : typedLines[index];
     input.setSelectionRange(input.value.length, input.value.length);
   }
 
   input.addEventListener('keydown', (event) => {
-    if (event.key === 'ArrowUp' && historyIndex > 0) {
-      if (historyIndex === history.length) draft = input.value;
-      showHistoryEntry(historyIndex - 1);
+    if (event.key === 'ArrowUp' && typedIndex > 0) {
+      if (typedIndex === typedLines.length) draft = input.value;
+      showTypedLine(typedIndex - 1);
       event.preventDefault();
-    } else if (event.key === 'ArrowDown' && historyIndex < history.length) {
-      showHistoryEntry(historyIndex + 1);
+    } else if (event.key === 'ArrowDown' && typedIndex < typedLines.length) {
+      showTypedLine(typedIndex + 1);
       event.preventDefault();
     }
+  });
+
+  // Typing the next command ends the step that plays.
+  input.addEventListener('input', () => {
+    player.finish();
+    clearLineError();
+  });
+
+  function remember(text) {
+    if (text !== '' && text !== typedLines[typedLines.length - 1]) typedLines.push(text);
+    typedIndex = typedLines.length;
+    draft = '';
+  }
+
+  // A pasted script runs line by line, where a text field would join its lines.
+  input.addEventListener('paste', (event) => {
+    const pasted = event.clipboardData.getData('text');
+    if (!/[\r\n]/.test(pasted)) return;
+    event.preventDefault();
+    const text = input.value.slice(0, input.selectionStart) + pasted +
+      input.value.slice(input.selectionEnd);
+    const lines = text.split(/\r\n|\r|\n/);
+    if (lines[lines.length - 1] === '') lines.pop();
+    input.value = '';
+    for (const line of lines) remember(line);
+    submit(lines);
   });
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     const text = input.value;
-    if (text !== '' && text !== history[history.length - 1]) history.push(text);
-    historyIndex = history.length;
-    draft = '';
+    remember(text);
     input.value = '';
-    run(text);
+    submit([text]);
   });
 
-  document.getElementById('demo-button').addEventListener('click', () => run('demo'));
-  document.getElementById('clear-button').addEventListener('click', () => run('clear'));
+  // The demo's steps, each a step of its own, after clearing the list as
+  // `demo` does.
+  byId('demo-button').addEventListener('click', () => {
+    const pending = queue.length > 0 || processing ? null : sessionList;
+    submit((pending && pending.length === 0 ? [] : ['clear']).concat(page.demoLines));
+  });
+  byId('clear-button').addEventListener('click', () => submit(['clear']));
 
   new ResizeObserver(() => {
-    if (shownList) draw(shownList);
+    if (shownFrame) drawFrame(shownFrame, false);
   }).observe(drawingBox);
 
   // The help's table of commands, from the session's own table.
   function fillHelp(commands) {
-    const body = document.getElementById('command-table');
+    const body = byId('command-table');
     for (const command of commands) {
       const row = document.createElement('tr');
       for (const text of [command.usage, command.description]) {
@@ -303,25 +616,33 @@
     }
   }
 
-  function start(module) {
-    session = module;
-    // Kept reachable for the browser test, which fills the module's heap to
+  function start(loaded) {
+    module = loaded;
+    // Kept reachable for the browser tests, which fill the module's heap to
     // see how the page behaves when memory runs out.
     window.playgroundModule = module;
     lineBufferBytes = module._page_line_bytes();
     lineBuffer = module._malloc(lineBufferBytes);
-    const list = callModule('_page_list');
+    const list = parseAnswer(module._page_list());
     if (lineBuffer === 0 || !list) {
       status.textContent = 'The WebAssembly module has too little memory to start.';
       return;
     }
-    fillHelp(callModule('_page_commands') || []);
-    draw(list);
+    sessionList = list;
+    page.commands = parseAnswer(module._page_commands()) || [];
+    page.demoLines = parseAnswer(module._page_demo()) || [];
+    page.module = module;
+    fillHelp(page.commands);
+    showResting(list);
     performance.mark('first-draw');
+    player.clear();
     for (const control of controls) control.disabled = false;
     status.textContent = readyText;
-    document.body.dataset.ready = 'true';
+    for (const feature of window.playgroundFeatures || []) feature(page);
     input.focus();
+    waitForQueue().then(() => {
+      document.body.dataset.ready = 'true';
+    });
   }
 
   if (typeof createPlaygroundModule !== 'function') {
