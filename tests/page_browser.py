@@ -58,7 +58,11 @@ def open_page(size=DESKTOP, url=None, speed="Instant", fragment=""):
     WebDriverWait(DRIVER, 60).until(
         lambda driver: driver.execute_script("return document.body.dataset.ready === 'true'"))
     if speed is not None:
-        Select(DRIVER.find_element(By.ID, "speed")).select_by_visible_text(speed)
+        # Chosen without moving the focus, which the page puts on the command line.
+        DRIVER.execute_script("""
+            const speed = document.getElementById('speed');
+            speed.value = [...speed.options].find((option) => option.text === arguments[0]).value;
+            speed.dispatchEvent(new Event('change'));""", speed)
     wait_settled()
     return DRIVER.execute_script(
         "return performance.getEntriesByName('first-draw')[0].startTime")
@@ -84,26 +88,28 @@ def drawing():
     """What the drawing shows, read from the SVG."""
     return DRIVER.execute_script("""
         const svg = document.getElementById('list-drawing');
+        // A node's key is 'p' and its position.
+        const target = (element) => element.dataset.target.replace(/^p/, '');
         const texts = (selector) => [...svg.querySelectorAll(selector)].map((e) => e.textContent);
         const tail = svg.querySelector('.tail-label');
         // Which box the tail arrow's tip is under, by where things are drawn:
         // the lowest of those above the tip and across it.
         const tip = tail.querySelector('.handle-arrow').getBBox();
-        const boxes = [...svg.querySelectorAll('.node, .more, .null')].map((e) => e.getBBox());
+        const boxes = [...svg.querySelectorAll('.node:not(.ghost), .more, .null')].map((e) => e.getBBox());
         let under = -1;
         boxes.forEach((b, index) => {
             if (tip.x >= b.x && tip.x <= b.x + b.width && b.y < tip.y &&
                 (under < 0 || b.y > boxes[under].y)) under = index;
         });
         return {
-            values: texts('.node .value'),
+            values: texts('.node:not(.ghost) .value'),
             more: texts('.more text'),
-            head: svg.querySelector('.head-label').dataset.target,
-            tail: tail.dataset.target,
+            head: target(svg.querySelector('.head-label')),
+            tail: target(tail),
             tail_under: under,
             stale: tail.classList.contains('stale'),
             tail_text: texts('.tail-label text'),
-            label: svg.getAttribute('aria-label'),
+            label: document.getElementById(svg.getAttribute('aria-labelledby')).textContent,
         };""")
 
 

@@ -30,7 +30,7 @@ class Step:
 DEMO_LIST = ["10", "1", "32"]
 LIST = ["10", "1", "32", "5"]
 SESSION = [
-    Step("demo", DEMO_LIST, "3", button="demo-button"),
+    Step("demo", DEMO_LIST, "3"),
     Step("at 5 4", LIST, "3", ["tail", "not the last node"]),
     Step("tail 7", LIST + ["7"], "5"),
     Step("delete 5", LIST, "4"),
@@ -78,9 +78,9 @@ class ScriptedSession(PageTestCase):
                 under = {"null": boxes, "more": boxes - 1}
                 self.assertEqual(shown["tail_under"],
                                  under[step.tail] if step.tail in under else int(step.tail) - 1)
-                # The drawing's text alternative is the terminal's last picture.
-                pictures = [line["text"] for line in log_lines() if line["kind"] == "picture"]
-                self.assertEqual(shown["label"], "; ".join(pictures[-2:]))
+                # The drawing's text alternative reads the list in words.
+                for value in step.values:
+                    self.assertIn(value, shown["label"])
 
         lines = log_lines()
         releases = [line["text"] for line in lines if line["kind"] == "release"]

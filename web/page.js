@@ -289,25 +289,24 @@
     for (const listener of stepListeners) listener(entry, step);
   }
 
+  // A rejected line's error stays beside the command line until the next
+  // line is typed, so that a pasted script's bad line is seen too.
   function showLineError(step) {
-    const error = errorLine(step);
     if (step.outcome === 'rejected') {
+      const error = errorLine(step);
       commandError.textContent = error;
       commandError.hidden = false;
       input.setAttribute('aria-invalid', 'true');
       input.setAttribute('aria-describedby', 'command-error command-hint');
       status.textContent = 'That line was not run: ' +
         error.replace(/^list_playground: line \d+: /, '');
-      return;
-    }
-    clearLineError();
-    if (step.outcome === 'out_of_memory') {
+    } else if (step.outcome === 'out_of_memory') {
       status.dataset.outOfMemory = 'true';
       const unchanged = JSON.stringify(step.list) === JSON.stringify(sessionList);
       status.textContent = (unchanged ? 'Memory ran out, so nothing changed.'
         : 'Memory ran out part of the way: the log says which steps ran.') +
         ' Type clear to release the list and free its memory.';
-    } else if (status.dataset.outOfMemory || status.textContent !== readyText) {
+    } else if (status.dataset.outOfMemory) {
       delete status.dataset.outOfMemory;
       status.textContent = readyText;
     }
@@ -315,6 +314,7 @@
 
   function clearLineError() {
     if (commandError.hidden) return;
+    status.textContent = readyText;
     commandError.hidden = true;
     commandError.textContent = '';
     input.removeAttribute('aria-invalid');
