@@ -64,6 +64,11 @@ constexpr std::array<CommandSpec, 11> commands{{
     {"exit", CommandKind::quit, 0, {}, "exit", "the same as quit"},
 }};
 
+// The demonstration program's script, as playground commands: what `demo`
+// runs after clearing the list.
+constexpr std::array<std::string_view, 7> demo_script{
+    "head 10", "tail 22", "tail 32", "at 1 2", "display", "delete 3", "display"};
+
 struct Command {
     CommandKind kind = CommandKind::help;
     int value = 0;     // head, tail, at

@@ -13,10 +13,6 @@ namespace playground {
 
 namespace {
 
-// The demonstration program's script, as playground commands.
-constexpr std::array<std::string_view, 7> demo_script{
-    "head 10", "tail 22", "tail 32", "at 1 2", "display", "delete 3", "display"};
-
 // A UTF-8 byte order mark, which some editors put before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
