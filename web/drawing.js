@@ -165,7 +165,8 @@ window.ListDrawing = (function () {
     const defs = element('defs', {}, svg);
     for (const id of ['arrow', 'arrow-stale']) {
       const marker = element('marker', {id, viewBox: '0 0 10 10', refX: 9, refY: 5,
-        markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse'}, defs);
+        markerWidth: 10, markerHeight: 10, markerUnits: 'userSpaceOnUse',
+        orient: 'auto-start-reverse'}, defs);
       element('path', {d: 'M0,0 L10,5 L0,10 z'}, marker);
     }
   }
@@ -176,15 +177,19 @@ window.ListDrawing = (function () {
     return item.y - overBox - laneHeight + pointerPitch + 18;
   }
 
-  // The node apart from the chain, over the gap that it will be linked into.
+  // The node apart from the chain, over the gap that it will be linked into:
+  // after the node at position `after` (0: before the first node).
   function placeNewNode(scene, items, nodeWidth) {
-    const before = items.find((item) => item.key === 'p' + scene.newNode.after);
-    const after = scene.newNode.after === 0 ? items[0]
-      : items[items.indexOf(before) + 1] || before;
-    let x = before && after !== before ? (before.x + before.width + after.x) / 2 - nodeWidth / 2
-      : (before || after).x;
-    if (before && after && after.row !== before.row) x = before.x + before.width - nodeWidth / 2;
-    const anchor = before || after;
+    const {after} = scene.newNode;
+    const beforeKey = after === 0 ? null : keyOf({position: after}, scene.list);
+    const before = items.find((item) => item.key === beforeKey);
+    const next = before ? items[items.indexOf(before) + 1] : items[0];
+    let x = next.x;
+    if (before) {
+      x = next.row === before.row ? (before.x + before.width + next.x) / 2 - nodeWidth / 2
+        : before.x + before.width - nodeWidth / 2;
+    }
+    const anchor = before || next;
     return {kind: 'new', key: 'new', text: String(scene.newNode.value), width: nodeWidth,
       x: Math.max(left, x), y: laneTop(anchor), row: anchor.row};
   }
@@ -210,6 +215,8 @@ window.ListDrawing = (function () {
       else toKey = chained[chained.indexOf(from) + 1]?.key;
       const to = byKey.get(toKey);
       if (!to || scene.gone.has(toKey)) return;
+      // A next made null is drawn as no arrow, unless null is the next box.
+      if (toKey === 'null' && chained[chained.indexOf(from) + 1] !== to) return;
       drawLink(links, from, to, from.key === scene.changed ? 'link changed' : 'link');
     };
     for (const item of items) if (item.kind !== 'null') linkFrom(item);
@@ -252,14 +259,21 @@ window.ListDrawing = (function () {
     for (const [name, key] of scene.pointers) {
       const item = byKey.get(key);
       if (!item) continue;
-      if (name === 'tail') {
+      // The tail handle is drawn under its node, but over a node apart,
+      // whose underside is the chain.
+      if (name === 'tail' && item.kind !== 'new') {
         drawTail(pointers, item, list, width, stale);
         continue;
       }
-      const slot = name === 'head' ? 0 : Math.max(1, slots.get(key) || 0);
+      // Over the chain the head keeps the lowest place, so that a pointer of
+      // the code stays at one height as it walks; over a node apart, the
+      // first pointer takes it.
+      const taken = slots.get(key) || 0;
+      const slot = name === 'head' ? 0 : Math.max(item.kind === 'new' ? 0 : 1, taken);
       slots.set(key, slot + 1);
+      const handleClass = name === 'head' ? 'handle head-label' : 'handle tail-label';
       drawPointerAbove(pointers, name, item, slot,
-        name === 'head' ? 'handle head-label' : 'variable');
+        name === 'head' || name === 'tail' ? handleClass : 'variable');
     }
   }
 

@@ -25,6 +25,17 @@ window.StepPlayer = (function () {
     return 0;
   }
 
+  // The node whose next holds the node `key`: the one relinked to it in the
+  // step, or else the one before it in the chain.
+  function ownerOf(state, key) {
+    for (const [owner, target] of state.links) {
+      if (target === key) return owner;
+    }
+    const position = Number(key.slice(1));
+    const before = 'p' + (position - 1);
+    return key.startsWith('p') && position > 1 && !state.links.has(before) ? before : null;
+  }
+
   // The state after one more event of the call whose list, when it began,
   // was `list`.
   function apply(state, event, index, events, list, releaseLines) {
@@ -37,16 +48,20 @@ window.StepPlayer = (function () {
       case 'moved':
       case 'moved_back':
         state.pointers.set(event.variable, key(event.node));
+        // A node's destructor walks with its own next, the first node's
+        // when the list is cleared: moving it relinks that node.
+        if (event.variable === 'next') {
+          state.links.set('p1', key(event.node));
+          state.changed = 'p1';
+        }
         break;
       case 'took': {
         state.pointers.set(event.variable, key(event.node));
         // The owning next that held the node gives it up.
-        const position = event.node ? event.node.position : 0;
-        const before = 'p' + (position - 1);
-        if (position > 1 && (state.links.has(before) ? state.links.get(before) : 'p' + position) ===
-            key(event.node)) {
-          state.links.set(before, null);
-          state.changed = before;
+        const owner = ownerOf(state, key(event.node));
+        if (owner) {
+          state.links.set(owner, null);
+          state.changed = owner;
         }
         break;
       }
