@@ -129,7 +129,10 @@ window.ListDrawing = (function () {
     const pointer = element('g', {class: 'pointer ' + className}, group);
     pointer.dataset.name = name;
     pointer.dataset.target = item.key;
-    text(pointer, x, labelY, name, 'handle-name');
+    // A long name over the first box starts at the drawing's edge.
+    const half = name.length * charWidth / 2;
+    if (x - half < 2) text(pointer, 2, labelY, name, 'handle-name', 'start');
+    else text(pointer, x, labelY, name, 'handle-name');
     element('path', {d: `M${x},${labelY + 6} V${tip}`, class: 'handle-arrow',
       'marker-end': 'url(#arrow)'}, pointer);
     return pointer;
