@@ -179,6 +179,7 @@
     drawFrame(frame, true);
     sourceView.show(frame.line);
     eventText.textContent = frame.text;
+    drawingWords.textContent = frame.words;
     counter.textContent = `Event ${index} of ${count - 2}`;
     if (frame.settled) counter.textContent = `${count - 2} events`;
     if (index === 0) counter.textContent = 'Before the step';
@@ -355,7 +356,6 @@
     const cost = summedCost(step);
     showCost(step.calls.length > 0 ? cost : null,
       step.calls.length > 0 ? orderInWords(parsed, before, cost) : '');
-    drawingWords.textContent = window.ListDrawing.describe(step.list);
     announce(line, step, cost);
     const frames = window.StepPlayer.moments(step, before);
     if (frames.length === 0) {
@@ -631,7 +631,6 @@
     sessionList = list;
     page.commands = parseAnswer(module._page_commands()) || [];
     page.demoLines = parseAnswer(module._page_demo()) || [];
-    page.module = module;
     fillHelp(page.commands);
     showResting(list);
     performance.mark('first-draw');
@@ -640,9 +639,11 @@
     status.textContent = readyText;
     for (const feature of window.playgroundFeatures || []) feature(page);
     input.focus();
-    waitForQueue().then(() => {
+    // Ready once what the features began as they started (a link's replay)
+    // has run.
+    setTimeout(() => waitForQueue().then(() => {
       document.body.dataset.ready = 'true';
-    });
+    }), 0);
   }
 
   if (typeof createPlaygroundModule !== 'function') {

@@ -116,7 +116,8 @@ window.StepPlayer = (function () {
   }
 
   // The moments of a step: the list before it, one per event, and the list
-  // after it. Each is {scene, line, text}.
+  // after it. Each is {scene, line, text, words}: the words read the list as
+  // the drawing's text alternative.
   function moments(step, before) {
     const after = step.list;
     const events = step.calls.flatMap((call) => call.events);
@@ -133,16 +134,20 @@ window.StepPlayer = (function () {
     const state = window.ListDrawing.restingScene(before);
     state.lane = changesNodes;
     state.settled = false;
-    frames.push({scene: copyScene(state), line: 0, text: 'Before the step'});
+    // Until the step ends, the words say what the list was.
+    const wordsBefore = window.ListDrawing.describe(before);
+    const wordsAfter = window.ListDrawing.describe(after);
+    frames.push({scene: copyScene(state), line: 0, text: 'Before the step', words: wordsBefore});
     firstCall.events.forEach((event, index) => {
       apply(state, event, index, firstCall.events, before, releaseLines);
-      frames.push({scene: copyScene(state), line: event.line, text: event.text, event});
+      frames.push({scene: copyScene(state), line: event.line, text: event.text, event,
+        words: wordsBefore});
     });
     for (const call of step.calls) {
       if (call === firstCall) continue;
       for (const event of call.events) {
         frames.push({scene: window.ListDrawing.restingScene(after), line: event.line,
-          text: event.text, event});
+          text: event.text, event, words: wordsAfter});
       }
     }
     const settled = window.ListDrawing.restingScene(after);
@@ -152,7 +157,8 @@ window.StepPlayer = (function () {
     settled.ghosts = lastCall ? state.ghosts.filter((ghost) => ghost.releasedAt === lastIndex)
       .map((ghost) => ({...ghost, at: keyOf({position: ghost.position}, after)})) : [];
     settled.lane = settled.ghosts.length > 0;
-    frames.push({scene: settled, line: 0, text: 'After the step', settled: true});
+    frames.push({scene: settled, line: 0, text: 'After the step', settled: true,
+      words: wordsAfter});
     return frames;
   }
 
