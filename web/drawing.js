@@ -10,12 +10,14 @@ window.ListDrawing = (function () {
   const svgNamespace = 'http://www.w3.org/2000/svg';
 
   const charWidth = 9.1;  // of the drawing's 15px monospace font
+  const releaseCharWidth = 7.3;  // of a release line's 12px
   const boxHeight = 40;
   const nextWidth = 16;   // the box's `next` field, where its arrow starts
   const gap = 36;         // the room for an arrow between two boxes
   const pointerPitch = 26;  // between two pointer labels stacked over a box
   const pointerSlots = 2;   // the room over a box: the head and one pointer of the code
-  const laneHeight = 120;   // over each row, room for a new node and its pointer
+  const laneHeight = 96;    // over each row, room for a node apart and its pointer
+  const headRoom = 64;      // left of the first box, the head handle
   const overBox = pointerSlots * pointerPitch + 24;  // the pointers' room over a row
   const below = 84;         // under a box: its position, the tail handle and its detail
   const left = 12;
@@ -53,7 +55,7 @@ window.ListDrawing = (function () {
     const nodeWidth = longestValue * charWidth + 20 + nextWidth;
     const top = (lane ? laneHeight : 0) + overBox;
     const rowPitch = top + boxHeight + below;
-    let x = left;
+    let x = left + headRoom;
     let row = 0;
     for (const item of items) {
       if (item.kind === 'node') item.width = nodeWidth;
@@ -93,17 +95,24 @@ window.ListDrawing = (function () {
     return box;
   }
 
-  function drawLink(group, from, to, className) {
+  // `chainY` gives each row's boxes' top, below which a link wraps to the next row.
+  function drawLink(group, from, to, className, chainY) {
     const startX = from.x + from.width - nextWidth / 2;
     const startY = from.y + boxHeight / 2;
     element('circle', {cx: startX, cy: startY, r: 3, class: 'link-start'}, group);
     let path;
-    if (to.y === from.y && to.x > from.x) {
+    if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= gap) {
       path = `M${startX},${startY} H${to.x - 2}`;
+    } else if (to.y === from.y && to.x > from.x) {
+      // Past the boxes in between, over them.
+      path = `M${startX},${startY} V${from.y - 12} H${to.x + 10} V${to.y - 2}`;
     } else if (to.row === from.row && to.y < from.y) {
-      // Up into a node apart, over the chain.
-      path = `M${startX},${startY} V${to.y + boxHeight / 2} H${to.x - 2}`;
-      if (to.x < startX) path = `M${startX},${startY} V${to.y + boxHeight + 2}`;
+      // Up into a node apart, through the gap after the box, clear of the
+      // names over it.
+      const gapX = from.x + from.width + gap / 2;
+      path = gapX > to.x && gapX < to.x + to.width
+        ? `M${startX},${startY} H${gapX} V${to.y + boxHeight + 2}`
+        : `M${startX},${startY} H${gapX} V${to.y + boxHeight / 2} H${to.x - 2}`;
     } else if (to.row === from.row && to.y > from.y) {
       // Down from a node apart into the chain.
       path = `M${startX},${startY} H${middleX(to)} V${to.y - 2}`;
@@ -114,28 +123,68 @@ window.ListDrawing = (function () {
     } else {
       // Down past the row's tail label, back to the left, then into the next row.
       const turnX = from.x + from.width + 12;
-      const under = from.y + boxHeight + below - 16;
+      const under = chainY.get(from.row) + boxHeight + below - 16;
       const toY = to.y + boxHeight / 2;
       path = `M${startX},${startY} H${turnX} V${under} H${left + 6} V${toY} H${to.x - 2}`;
     }
     element('path', {d: path, class: className || 'link', 'marker-end': 'url(#arrow)'}, group);
   }
 
-  // A pointer of the code, or the head handle: its name over the item.
-  function drawPointerAbove(group, name, item, slot, className) {
+  // The pointers on one item, the code's and the head handle: their names
+  // side by side over it at the given height, one arrow down to it.
+  function drawPointersAbove(group, names, item, labelY, labelStart) {
     const x = middleX(item);
-    const tip = item.y - 3;
-    const labelY = item.y - 10 - (slot + 1) * pointerPitch + 6;
-    const pointer = element('g', {class: 'pointer ' + className}, group);
-    pointer.dataset.name = name;
-    pointer.dataset.target = item.key;
-    // A long name over the first box starts at the drawing's edge.
-    const half = name.length * charWidth / 2;
-    if (x - half < 2) text(pointer, 2, labelY, name, 'handle-name', 'start');
-    else text(pointer, x, labelY, name, 'handle-name');
-    element('path', {d: `M${x},${labelY + 6} V${tip}`, class: 'handle-arrow',
-      'marker-end': 'url(#arrow)'}, pointer);
-    return pointer;
+    let nameX = labelStart;
+    names.forEach((name, index) => {
+      const pointer = element('g', {class: 'pointer ' + pointerClass(name)}, group);
+      pointer.dataset.name = name;
+      pointer.dataset.target = item.key;
+      const label = index + 1 < names.length ? name + ',' : name;
+      text(pointer, nameX, labelY, label, 'handle-name', 'start');
+      nameX += (label.length + 1) * charWidth;
+      if (index === 0) {
+        element('path', {d: `M${x},${labelY + 6} V${item.y - 3}`, class: 'handle-arrow',
+          'marker-end': 'url(#arrow)'}, pointer);
+      }
+    });
+  }
+
+  function pointerClass(name) {
+    return name === 'head' || name === 'tail' ? `handle ${name}-label` : 'variable';
+  }
+
+  // The head handle on the first box of the chain: to its left.
+  function drawHeadBeside(group, item) {
+    const head = element('g', {class: 'pointer handle head-label'}, group);
+    head.dataset.name = 'head';
+    head.dataset.target = item.key;
+    const y = item.y + boxHeight / 2;
+    text(head, item.x - headRoom + 4, y + 5, 'head', 'handle-name', 'start');
+    element('path', {d: `M${item.x - headRoom + 4 + 4 * charWidth + 4},${y} H${item.x - 3}`,
+      class: 'handle-arrow', 'marker-end': 'url(#arrow)'}, head);
+  }
+
+  // Chooses, for each item that pointers name, the lowest of the heights
+  // over it where their names cross no other names and no other arrow.
+  function placePointers(groups, width) {
+    const placed = [];  // {band, slot, from, to, x}
+    const fits = (band, slot, from, to, x) => placed.every((other) => other.band !== band ||
+      (other.slot === slot ? other.to + 6 < from || to + 6 < other.from
+        : other.slot < slot ? x < other.from || x > other.to
+          : other.x < from || other.x > to));
+    for (const group of groups.sort((one, two) => middleX(one.item) - middleX(two.item))) {
+      const x = middleX(group.item);
+      const labelWidth = group.names.join(', ').length * charWidth;
+      const from = Math.min(Math.max(2, x - labelWidth / 2), width - labelWidth - 2);
+      const to = from + labelWidth;
+      const band = group.item.y;
+      let slot = 0;
+      while (slot + 1 < pointerSlots && !fits(band, slot, from, to, x)) slot += 1;
+      placed.push({band, slot, from, to, x});
+      group.labelY = group.item.y - 10 - (slot + 1) * pointerPitch + 6;
+      group.labelStart = from;
+    }
+    return groups;
   }
 
   function drawTail(group, item, list, width, stale) {
@@ -177,7 +226,7 @@ window.ListDrawing = (function () {
   // Where a node apart from the chain stands: over the row's pointers, with
   // room for a pointer of its own.
   function laneTop(item) {
-    return item.y - overBox - laneHeight + pointerPitch + 18;
+    return item.y - overBox - boxHeight - 8;
   }
 
   // The node apart from the chain, over the gap that it will be linked into:
@@ -206,34 +255,33 @@ window.ListDrawing = (function () {
     const {items, nodeWidth, height} = layout(list, width, scene.lane);
     prepare(svg, width, height);
     const byKey = new Map(items.map((item) => [item.key, item]));
+    const ghostKeys = new Set(scene.ghosts.map((ghost) => ghost.key));
+    const chainY = new Map(items.map((item) => [item.row, item.y]));
     if (scene.newNode) byKey.set('new', placeNewNode(scene, items, nodeWidth));
 
     const links = element('g', {class: 'links'}, svg);
     const chained = [...items];
     const linkFrom = (from) => {
-      if (scene.gone.has(from.key)) return;
+      if (scene.gone.has(from.key) || (!scene.settled && ghostKeys.has(from.key))) return;
       let toKey;
       if (scene.links.has(from.key)) toKey = scene.links.get(from.key);
       else if (from.kind === 'new') return;
       else toKey = chained[chained.indexOf(from) + 1]?.key;
       const to = byKey.get(toKey);
-      if (!to || scene.gone.has(toKey)) return;
+      if (!to || scene.gone.has(toKey) || (!scene.settled && ghostKeys.has(toKey))) return;
       // A next made null is drawn as no arrow, unless null is the next box.
       if (toKey === 'null' && chained[chained.indexOf(from) + 1] !== to) return;
-      drawLink(links, from, to, from.key === scene.changed ? 'link changed' : 'link');
+      drawLink(links, from, to, from.key === scene.changed ? 'link changed' : 'link', chainY);
     };
     for (const item of items) if (item.kind !== 'null') linkFrom(item);
     if (byKey.has('new')) linkFrom(byKey.get('new'));
 
     const nodes = element('g', {class: 'nodes'}, svg);
     for (const item of byKey.values()) {
-      if (scene.gone.has(item.key)) continue;
-      // Settled, the keys name the nodes of the list after the step.
-      const ghost = !scene.settled && scene.ghosts.find((released) => released.key === item.key);
+      if (scene.gone.has(item.key) || (!scene.settled && ghostKeys.has(item.key))) continue;
       let className = item.kind === 'new' ? 'node new-node' : item.kind;
-      if (ghost) className += ' ghost';
       if (item.key === scene.highlight) className += ' printed';
-      if (item.kind === 'node' && !ghost && scene.pointers.get('tail') === item.key) {
+      if (item.kind === 'node' && scene.pointers.get('tail') === item.key) {
         className += ' tail-node';
       }
       const box = drawBox(nodes, item, className);
@@ -241,42 +289,45 @@ window.ListDrawing = (function () {
         box.dataset.position = item.position;
         text(box, item.x + 3, item.y + boxHeight + 14, String(item.position), 'position', 'start');
       }
-      if (ghost) {
-        text(box, item.x, item.y - 8, ghost.line.trim(), 'release-text', 'start');
-      }
     }
-    // A released node that no longer has a place of its own in the chain
-    // floats over the place that it had.
+    // A released node stays in its place as a ghost, with the line that it
+    // printed over it, above the pointers' names; once the step has
+    // settled, it stands apart over the place that it had.
     for (const ghost of scene.ghosts) {
-      if (byKey.has(ghost.key) && !scene.settled) continue;
-      const anchor = byKey.get(ghost.at) || items[0];
-      const item = {kind: 'node', key: ghost.key, text: String(ghost.value), width: nodeWidth,
-        x: Math.max(left, anchor.x - nodeWidth / 2 - gap / 2), y: laneTop(anchor)};
+      const place = scene.settled ? byKey.get(ghost.at) || items[0] : byKey.get(ghost.key);
+      if (!place) continue;
+      const item = scene.settled
+        ? {kind: 'node', key: ghost.key, text: String(ghost.value), width: nodeWidth,
+          x: Math.max(left, place.x - nodeWidth / 2 - gap / 2), y: laneTop(place)}
+        : {...place, text: String(ghost.value)};
       const box = drawBox(nodes, item, 'node ghost');
-      text(box, item.x, item.y - 8, ghost.line.trim(), 'release-text', 'start');
+      const line = ghost.line.trim();
+      const lineY = scene.settled ? item.y - 8 : laneTop(place) + boxHeight - 4;
+      const fitsRight = item.x + line.length * releaseCharWidth < width - 4;
+      text(box, fitsRight ? item.x : width - 4, lineY, line, 'release-text',
+        fitsRight ? 'start' : 'end');
     }
 
     const pointers = element('g', {class: 'pointers'}, svg);
-    const slots = new Map();
     const stale = list.tail !== 0 && !list.tail_on_last && scene.settled;
+    const namesOn = new Map();
     for (const [name, key] of scene.pointers) {
       const item = byKey.get(key);
       if (!item) continue;
       // The tail handle is drawn under its node, but over a node apart,
-      // whose underside is the chain.
+      // whose underside is the chain; the head beside the first box.
       if (name === 'tail' && item.kind !== 'new') {
         drawTail(pointers, item, list, width, stale);
-        continue;
+      } else if (name === 'head' && item === items[0]) {
+        drawHeadBeside(pointers, item);
+      } else {
+        if (!namesOn.has(item)) namesOn.set(item, []);
+        namesOn.get(item).push(name);
       }
-      // Over the chain the head keeps the lowest place, so that a pointer of
-      // the code stays at one height as it walks; over a node apart, the
-      // first pointer takes it.
-      const taken = slots.get(key) || 0;
-      const slot = name === 'head' ? 0 : Math.max(item.kind === 'new' ? 0 : 1, taken);
-      slots.set(key, slot + 1);
-      const handleClass = name === 'head' ? 'handle head-label' : 'handle tail-label';
-      drawPointerAbove(pointers, name, item, slot,
-        name === 'head' || name === 'tail' ? handleClass : 'variable');
+    }
+    const groups = [...namesOn].map(([item, names]) => ({item, names}));
+    for (const group of placePointers(groups, width)) {
+      drawPointersAbove(pointers, group.names, group.item, group.labelY, group.labelStart);
     }
   }
 

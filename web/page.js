@@ -38,6 +38,7 @@
   let gate = null;
   let processing = false;
   let asking = false;
+  let hurry = false;  // a line typed while queued steps play: play no more of them
   let replaying = false;
   const queue = [];
   const stepListeners = [];
@@ -205,7 +206,13 @@
       `released ${cost.nodes_released}`;
   }
 
-  const plural = (count, word) => `${count} ${word}${count === 1 ? '' : 's'}`;
+  const plural = (count, word) =>
+    `${count.toLocaleString('en')} ${word}${count === 1 ? '' : 's'}`;
+
+  function walkTo(position, links) {
+    return position === 2 ? 'constant time: the node before position 2 is the first node'
+      : `a walk, O(position): ${links} towards the node before position ${position}`;
+  }
 
   // The operation's order, in words, from what the line ran and the list it
   // ran on.
@@ -218,11 +225,11 @@
         return before.tail_on_last ? 'constant time: the tail handle is on the last node'
           : `a walk, O(n): the tail handle followed ${links} to the last node`;
       case 'at':
-        return parsed.position === 1 ? 'constant time: a head insertion follows no link'
-          : `a walk, O(position): ${links} towards the node before position ${parsed.position}`;
+        if (parsed.position === 1) return 'constant time: a head insertion follows no link';
+        return walkTo(parsed.position, links);
       case 'delete':
-        return parsed.position === 1 ? 'constant time: the first node is unlinked from the head'
-          : `a walk, O(position): ${links} towards the node before position ${parsed.position}`;
+        if (parsed.position === 1) return 'constant time: the first node is unlinked from the head';
+        return walkTo(parsed.position, links);
       case 'display':
         return `a walk, O(n): ${links}, one for each node`;
       case 'clear':
@@ -370,21 +377,31 @@
     if (afterStep) afterStep(step);
   }
 
+  // Until the step has played to its end (a pause holds the next step back),
+  // or the learner types a line of their own.
+  async function waitForPlay() {
+    while (!player.atEnd && !hurry) await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+
   async function processQueue() {
     if (processing) return;
     processing = true;
     updateBusy();
     while (queue.length > 0) {
-      const {line, done} = queue.shift();
+      const {line, play, done} = queue.shift();
       await runTyped(line);
+      if (play && queue.length > 0) await waitForPlay();
       done();
     }
+    hurry = false;
     processing = false;
     updateBusy();
   }
 
-  function submit(lines) {
-    const runs = lines.map((line) => new Promise((done) => queue.push({line, done})));
+  // `play`: each step plays to its end before the next runs, as the demo's
+  // steps do; otherwise the next line ends the step that plays.
+  function submit(lines, {play = false} = {}) {
+    const runs = lines.map((line) => new Promise((done) => queue.push({line, play, done})));
     processQueue();
     return Promise.all(runs).then(() => undefined);
   }
@@ -575,6 +592,7 @@
       input.value.slice(input.selectionEnd);
     const lines = text.split(/\r\n|\r|\n/);
     if (lines[lines.length - 1] === '') lines.pop();
+    if (processing) hurry = true;
     input.value = '';
     for (const line of lines) remember(line);
     submit(lines);
@@ -582,6 +600,7 @@
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
+    if (processing) hurry = true;
     const text = input.value;
     remember(text);
     input.value = '';
@@ -592,7 +611,8 @@
   // `demo` does.
   byId('demo-button').addEventListener('click', () => {
     const pending = queue.length > 0 || processing ? null : sessionList;
-    submit((pending && pending.length === 0 ? [] : ['clear']).concat(page.demoLines));
+    submit((pending && pending.length === 0 ? [] : ['clear']).concat(page.demoLines),
+      {play: true});
   });
   byId('clear-button').addEventListener('click', () => submit(['clear']));
 

@@ -69,11 +69,16 @@ window.StepPlayer = (function () {
         state.newNode = {value: event.node.value, after: placeOfNewNode(events, index)};
         state.pointers.set(event.variable, 'new');
         break;
-      case 'linked':
+      case 'linked': {
+        // A next that takes a node of the chain takes it from the next that
+        // held it (a move); the head handle only shares its node.
+        const owner = event.target && !event.target.new ? ownerOf(state, key(event.target)) : null;
+        if (owner && owner !== key(event.node)) state.links.set(owner, null);
         state.links.set(key(event.node), key(event.target));
         state.changed = key(event.node);
         if (event.target && event.target.new && event.variable !== 'node') dropNewNodePointer();
         break;
+      }
       case 'handle':
         state.pointers.set(event.variable, key(event.node));
         if (event.node && event.node.new) dropNewNodePointer();
@@ -261,6 +266,10 @@ window.StepPlayer = (function () {
       },
       get playing() {
         return playing;
+      },
+      // Whether the step shown has played to its end (or has nothing to play).
+      get atEnd() {
+        return index >= frames.length - 1;
       },
     };
   }

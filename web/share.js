@@ -1,1 +1,279 @@
+// Share and keep: the session as a link (its script in the URL's fragment,
+// kept up to date and replayed when the page opens with one), as a script
+// file to download or open, and the drawing as an SVG file.
 'use strict';
+
+(function () {
+  const fragmentKey = 'script=';
+  const scriptFileName = 'linked-list-session.txt';
+  const svgFileName = 'linked-list.svg';
+  const largestScriptBytes = 1024 * 1024;
+  const shownRejections = 10;
+  // The fragment follows the session at most this often while lines run;
+  // Copy link and leaving the page bring it up to date at once.
+  const fragmentDelay = 1000;
+
+  function element(name, attributes, parent) {
+    const made = document.createElement(name);
+    for (const [key, value] of Object.entries(attributes)) {
+      if (key === 'text') made.textContent = value;
+      else made.setAttribute(key, value);
+    }
+    if (parent) parent.appendChild(made);
+    return made;
+  }
+
+  // The script as a fragment: "#script=" and its lines joined with "\n",
+  // percent-encoded. A lone surrogate, which cannot be encoded, becomes
+  // U+FFFD, as it does when the line is passed to the module as UTF-8.
+  function fragmentOf(lines) {
+    if (lines.length === 0) return '';
+    const text = lines.join('\n');
+    return '#' + fragmentKey + encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
+  }
+
+  // The lines that a fragment carries: {lines} or {problem} when it is not
+  // well formed; null when there is no fragment.
+  function readFragment(hash) {
+    const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
+    if (fragment === '') return null;
+    if (!fragment.startsWith(fragmentKey)) {
+      return {problem: 'The link\'s fragment is not a script (#script=…), so nothing was run.'};
+    }
+    let text;
+    try {
+      text = decodeURIComponent(fragment.slice(fragmentKey.length));
+    } catch (error) {
+      return {problem: 'The link\'s script has bad percent-encoding, so nothing was run.'};
+    }
+    return {lines: text === '' ? [] : text.split('\n')};
+  }
+
+  // A script file's lines, split on \n, \r\n or \r; a last line ending
+  // with its newline adds no empty line after it.
+  function linesOfText(text) {
+    if (text === '') return [];
+    const lines = text.split(/\r\n|\r|\n/);
+    if (lines[lines.length - 1] === '') lines.pop();
+    return lines;
+  }
+
+  function download(fileName, text, type) {
+    const url = URL.createObjectURL(new Blob([text], {type}));
+    const link = element('a', {href: url, download: fileName});
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The download has taken the blob by then; a minute leaves it ample time.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function plural(count, word) {
+    return count.toLocaleString('en') + ' ' + word + (count === 1 ? '' : 's');
+  }
+
+  function start(page) {
+    const container = document.getElementById('share');
+    const buttons = element('div', {class: 'share-buttons'}, container);
+    const copyButton = element('button', {type: 'button', text: 'Copy link'}, buttons);
+    const downloadButton = element('button', {type: 'button', text: 'Download script'}, buttons);
+    const openButton = element('button', {type: 'button', text: 'Open script'}, buttons);
+    const exportButton = element('button', {type: 'button', text: 'Export SVG'}, buttons);
+    const fileInput = element('input', {type: 'file', accept: '.txt,text/plain',
+      'aria-label': 'Script file to open'}, buttons);
+    fileInput.hidden = true;
+
+    const progressRow = element('div', {class: 'share-progress'}, container);
+    const progressLabel = element('label', {for: 'share-progress', text: 'Replaying'}, progressRow);
+    const progress = element('progress', {id: 'share-progress', value: '0', max: '1'}, progressRow);
+    progressRow.hidden = true;
+
+    const linkRow = element('div', {class: 'share-link'}, container);
+    element('label', {for: 'share-link-field', text: 'The link, to copy by hand'}, linkRow);
+    const linkField = element('input', {id: 'share-link-field', type: 'text', readonly: '',
+      spellcheck: 'false', 'aria-describedby': 'share-link-hint'}, linkRow);
+    element('p', {id: 'share-link-hint', class: 'share-hint',
+      text: 'The browser did not let the page copy it: press Ctrl+C (⌘C on a Mac) to copy it.'},
+    linkRow);
+    linkRow.hidden = true;
+
+    const rejectedBox = element('div', {class: 'share-rejected'}, container);
+    const rejectedHeading = element('p', {id: 'share-rejected-heading',
+      class: 'share-rejected-heading'}, rejectedBox);
+    const rejectedList = element('ul', {'aria-labelledby': 'share-rejected-heading'}, rejectedBox);
+    rejectedBox.hidden = true;
+
+    // Replays run one after another: a link pasted while a file replays
+    // waits for it. Copy link and Download script wait for them too, so
+    // that they give the whole session.
+    let queue = Promise.resolve();
+    let replaysWaiting = 0;
+    let fragmentTimer = 0;
+
+    function updateFragment() {
+      clearTimeout(fragmentTimer);
+      fragmentTimer = 0;
+      const fragment = fragmentOf(page.scriptLines());
+      if (fragment === location.hash) return;
+      const url = location.href.split('#')[0] + fragment;
+      history.replaceState(history.state, '', url);
+    }
+
+    page.onStep(() => {
+      if (replaysWaiting > 0 || fragmentTimer) return;
+      fragmentTimer = setTimeout(() => {
+        fragmentTimer = 0;
+        if (replaysWaiting > 0) return;
+        if (window.requestIdleCallback) {
+          requestIdleCallback(updateFragment, {timeout: fragmentDelay});
+        } else {
+          updateFragment();
+        }
+      }, fragmentDelay);
+    });
+    window.addEventListener('pagehide', () => {
+      if (replaysWaiting === 0) updateFragment();
+    });
+
+    function showRejected(source, rejected) {
+      rejectedList.replaceChildren();
+      rejectedBox.hidden = rejected.length === 0;
+      if (rejected.length === 0) return;
+      rejectedHeading.textContent = 'Lines of ' + source + ' that were rejected:';
+      for (const entry of rejected.slice(0, shownRejections)) {
+        element('li', {text: entry.text}, rejectedList);
+      }
+      if (rejected.length > shownRejections) {
+        element('li', {class: 'share-more',
+          text: '… and ' + (rejected.length - shownRejections) + ' more, in the log.'},
+        rejectedList);
+      }
+    }
+
+    // Starts a fresh session with the lines, shows its progress, and says
+    // what came of it: `source` names the link or the file in the status.
+    function replay(lines, source) {
+      replaysWaiting += 1;
+      clearTimeout(fragmentTimer);
+      fragmentTimer = 0;
+      container.setAttribute('aria-busy', 'true');
+      const run = async () => {
+        linkRow.hidden = true;
+        progressLabel.textContent = 'Replaying ' + source;
+        progress.max = Math.max(lines.length, 1);
+        progress.value = 0;
+        progressRow.hidden = false;
+        try {
+          const result = await page.replay(lines, {
+            onProgress(done, total) {
+              progress.max = Math.max(total, 1);
+              progress.value = done;
+            },
+          });
+          showRejected(source, result.rejected);
+          page.setStatus('Opened ' + source + ': ' + plural(lines.length, 'line') + ' run, ' +
+            result.rejected.length + ' rejected');
+        } catch (error) {
+          page.setStatus('Could not replay ' + source + ': ' + error.message);
+        } finally {
+          progressRow.hidden = true;
+          replaysWaiting -= 1;
+          if (replaysWaiting === 0) {
+            updateFragment();
+            container.removeAttribute('aria-busy');
+          }
+        }
+      };
+      queue = queue.then(run);
+      return queue;
+    }
+
+    // Replays the script of the page's fragment; a fragment that is not a
+    // well-formed script is named in the status and changes nothing.
+    function openFragment() {
+      const read = readFragment(location.hash);
+      if (!read) return;
+      if (read.problem) {
+        page.setStatus(read.problem);
+        return;
+      }
+      replay(read.lines, 'the link');
+    }
+
+    async function copyLink() {
+      await queue;
+      updateFragment();
+      const url = location.href;
+      try {
+        if (!navigator.clipboard || !navigator.clipboard.writeText) {
+          throw new Error('no clipboard');
+        }
+        await navigator.clipboard.writeText(url);
+        linkRow.hidden = true;
+        page.setStatus('Copied the link to the clipboard: it opens this session\'s ' +
+          plural(page.scriptLines().length, 'line') + '.');
+      } catch (error) {
+        linkField.value = url;
+        linkRow.hidden = false;
+        linkField.focus();
+        linkField.select();
+        page.setStatus('The browser did not let the page copy the link; ' +
+          'it is selected in the field below, to copy by hand.');
+      }
+    }
+
+    async function downloadScript() {
+      await queue;
+      const lines = page.scriptLines();
+      download(scriptFileName, lines.map((line) => line + '\n').join(''),
+        'text/plain;charset=utf-8');
+      page.setStatus('Downloaded ' + scriptFileName + ' (' + plural(lines.length, 'line') +
+        '): list_playground ' + scriptFileName + ' runs it.');
+    }
+
+    async function openFile(file) {
+      if (file.size > largestScriptBytes) {
+        page.setStatus('Did not open ' + file.name + ': it has ' +
+          file.size.toLocaleString('en') + ' bytes, and a script may be at most 1 MiB (' +
+          largestScriptBytes.toLocaleString('en') + ' bytes).');
+        return;
+      }
+      let text;
+      try {
+        text = await file.text();
+      } catch (error) {
+        page.setStatus('Could not read ' + file.name + ': ' + error.message);
+        return;
+      }
+      await replay(linesOfText(text), file.name);
+    }
+
+    copyButton.addEventListener('click', copyLink);
+    downloadButton.addEventListener('click', downloadScript);
+    exportButton.addEventListener('click', () => {
+      download(svgFileName, page.exportSvg(), 'image/svg+xml');
+      page.setStatus('Exported the drawing as ' + svgFileName + '.');
+    });
+    openButton.addEventListener('click', () => fileInput.click());
+    fileInput.addEventListener('change', () => {
+      const file = fileInput.files[0];
+      // Cleared, so that choosing the same file again opens it again.
+      fileInput.value = '';
+      if (file) openFile(file);
+    });
+    window.addEventListener('hashchange', openFragment);
+
+    // The link's replay starts once the page has finished starting up;
+    // until it has run, the container says it is busy.
+    if (readFragment(location.hash)) {
+      container.setAttribute('aria-busy', 'true');
+      setTimeout(() => {
+        if (replaysWaiting === 0) container.removeAttribute('aria-busy');
+        openFragment();
+      });
+    }
+  }
+
+  (window.playgroundFeatures = window.playgroundFeatures || []).push(start);
+})();

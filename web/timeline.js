@@ -16,6 +16,7 @@ window.SessionTimeline = (function () {
                aria-describedby="timeline-position" disabled>
       </div>
       <ol id="timeline-commands" class="timeline-commands" aria-label="Commands near the chosen one"></ol>
+      <pre id="timeline-picture" class="timeline-picture" hidden></pre>
       <div class="buttons">
         <button id="timeline-now" type="button" disabled>Back to now</button>
         <button id="timeline-continue" type="button" disabled>Continue from here</button>
@@ -23,6 +24,9 @@ window.SessionTimeline = (function () {
     const position = container.querySelector('#timeline-position');
     const range = container.querySelector('#timeline-range');
     const list = container.querySelector('#timeline-commands');
+    // The chosen command's list as the terminal pictures it, beside the
+    // slider, where a narrow screen shows no drawing.
+    const picture = container.querySelector('#timeline-picture');
     const nowButton = container.querySelector('#timeline-now');
     const continueButton = container.querySelector('#timeline-continue');
     let chosen = 0;  // 0: now, the newest command
@@ -43,6 +47,8 @@ window.SessionTimeline = (function () {
       position.textContent = count === 0 ? 'No commands yet.'
         : chosen ? `Showing the list after ${describe(chosen).toLowerCase()}; read-only.`
           : `Now: after ${describe(count).toLowerCase()}.`;
+      picture.hidden = !chosen;
+      picture.textContent = chosen ? history[chosen - 1].list.picture.join('\n') : '';
       nowButton.disabled = !chosen;
       continueButton.disabled = !chosen;
       const items = [];

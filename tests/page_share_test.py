@@ -1,0 +1,376 @@
+"""Share and keep, in headless Chromium: a link that carries the session's
+script and replays it, the script downloaded and run by the terminal program,
+a script file opened, the drawing exported as SVG, and Copy link. Run as
+page_browser.py says.
+"""
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+import xml.etree.ElementTree as ElementTree
+
+import page_browser as browser
+from page_browser import (By, PageTestCase, RELEASE, WebDriverWait, drawing, log_lines,
+                          open_page, status_text, type_line)
+
+SVG = "{http://www.w3.org/2000/svg}"
+FRAGMENT_KEY = "#script="
+
+
+def fragment_of(lines):
+    return FRAGMENT_KEY + urllib.parse.quote("\n".join(lines), safe="")
+
+
+def wait_shared(timeout=120):
+    """Waits until no replay of a link or a file is running or waiting."""
+    WebDriverWait(browser.DRIVER, timeout).until(lambda driver: driver.execute_script(
+        "return document.getElementById('share').getAttribute('aria-busy') !== 'true'"))
+    browser.wait_settled(timeout)
+
+
+def open_shared(fragment=""):
+    open_page(fragment=fragment)
+    wait_shared()
+
+
+def button(name):
+    return browser.DRIVER.find_element(
+        By.XPATH, "//div[@id='share']//button[normalize-space()='%s']" % name)
+
+
+def script_lines():
+    """The session's script, as the fragment carries it once it is up to date."""
+    hash_text = browser.DRIVER.execute_script("return location.hash")
+    if not hash_text:
+        return []
+    assert hash_text.startswith(FRAGMENT_KEY), hash_text
+    return urllib.parse.unquote(hash_text[len(FRAGMENT_KEY):], errors="strict").split("\n")
+
+
+def wait_fragment(lines, timeout=30):
+    WebDriverWait(browser.DRIVER, timeout).until(lambda driver: script_lines() == lines)
+
+
+def rejected_shown():
+    return [item.text for item in
+            browser.DRIVER.find_elements(By.CSS_SELECTOR, "#share .share-rejected li")]
+
+
+def prompts():
+    return [line["text"] for line in log_lines() if line["kind"] == "prompt"]
+
+
+def open_file(path):
+    """Chooses the file in Open script's file chooser; returns once the status
+    says what came of it (each test's file has a name of its own)."""
+    browser.DRIVER.find_element(By.CSS_SELECTOR, "#share input[type=file]").send_keys(path)
+    # The file is read asynchronously before the replay starts.
+    name = os.path.basename(path)
+    WebDriverWait(browser.DRIVER, 30).until(lambda driver: any(
+        status_text().startswith(start + name) for start in ("Opened ", "Did not open ")))
+    wait_shared()
+
+
+class Downloads:
+    """A folder that headless Chromium saves downloads in."""
+
+    def __init__(self, test):
+        self.folder = tempfile.mkdtemp(prefix="page-share-downloads-")
+        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        browser.DRIVER.execute_cdp_cmd("Page.setDownloadBehavior",
+                                       {"behavior": "allow", "downloadPath": self.folder})
+
+    def take(self, name, timeout=30):
+        """The file's bytes, once it has downloaded."""
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not any(
+                    entry.endswith(".crdownload") for entry in os.listdir(self.folder)):
+                with open(path, "rb") as file:
+                    return file.read()
+            time.sleep(0.1)
+        raise AssertionError("%s was not downloaded; the folder has %s"
+                             % (name, os.listdir(self.folder)))
+
+
+def terminal_output(script_path):
+    result = subprocess.run(browser.ARGUMENTS.terminal + [script_path], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, check=False)
+    return result.stdout.decode().splitlines()
+
+
+def page_output():
+    """The log as the terminal prints it: without the page's own notes, and
+    without the echo of a line that the terminal does not echo."""
+    return [line["text"] for line in log_lines() if line["kind"] != "page" and
+            not (line["kind"] == "prompt" and line["outcome"] == "rejected")]
+
+
+# A session with a comment, a blank line, a rejected line and `at`.
+LINK_SCRIPT = ["# a list of three", "head 10", "", "tail 22", "frobnicate 3", "at 5 2",
+               "display"]
+LINK_VALUES = ["10", "5", "22"]
+
+
+class Permalink(PageTestCase):
+    def test_a_link_replays_its_script_and_shows_the_final_list(self):
+        open_shared(fragment_of(LINK_SCRIPT))
+        shown = drawing()
+        self.assertEqual((shown["values"], shown["head"], shown["tail"]), (LINK_VALUES, "1", "3"))
+        self.assertEqual(rejected_shown(),
+                         ["list_playground: line 5: unknown command 'frobnicate'; expected one of "
+                          "head, tail, at, delete, display, clear, demo, trace, help, quit, exit"])
+        self.assertEqual(status_text(), "Opened the link: 7 lines run, 1 rejected")
+        self.assertIn("> at 5 2", prompts())
+        self.assertEqual(script_lines(), LINK_SCRIPT)
+
+    def test_the_link_follows_each_step_without_new_history_entries(self):
+        open_shared()
+        self.assertEqual(script_lines(), [])
+        entries = browser.DRIVER.execute_script("return history.length")
+        for line in ("head 3", "tail 4", "delete 1"):
+            type_line(line)
+        wait_fragment(["head 3", "tail 4", "delete 1"])
+        self.assertEqual(browser.DRIVER.execute_script("return history.length"), entries)
+
+    def test_a_link_pasted_into_an_open_page_replays_in_a_fresh_session(self):
+        open_shared()
+        type_line("head 99")
+        browser.DRIVER.execute_script("location.hash = arguments[0]",
+                                      fragment_of(["head 1", "tail 2"]))
+        WebDriverWait(browser.DRIVER, 30).until(
+            lambda driver: status_text().startswith("Opened the link"))
+        wait_shared()
+        self.assertEqual(drawing()["values"], ["1", "2"])
+        self.assertEqual(script_lines(), ["head 1", "tail 2"])
+
+    def test_a_malformed_fragment_is_named_and_changes_nothing(self):
+        cases = [
+            ("#script=head%201%0Atail%2", "bad percent-encoding"),
+            ("#script=%E0%A4%A", "bad percent-encoding"),
+            ("#lines=head%201", "not a script"),
+            ("#head 1", "not a script"),
+        ]
+        for fragment, message in cases:
+            with self.subTest(fragment=fragment):
+                open_shared(fragment)
+                self.assertIn(message, status_text())
+                self.assertNotIn("\n", status_text())
+                self.assertEqual(drawing()["values"], [])
+                self.assertEqual(prompts(), [])
+
+    def test_a_long_link_replays_with_the_page_responsive(self):
+        lines = ["head 0"] + ["tail %d" % value for value in range(1, 2000)]
+        open_page()
+        # Records the replay's progress as the container shows it, as it goes.
+        browser.DRIVER.execute_script("""
+            window.progressSeen = [];
+            new MutationObserver(() => {
+                const bar = document.querySelector('#share progress');
+                window.progressSeen.push([bar.value, bar.max]);
+            }).observe(document.getElementById('share'),
+                       {subtree: true, attributes: true, attributeFilter: ['value']});
+            location.hash = arguments[0];""", fragment_of(lines))
+        WebDriverWait(browser.DRIVER, 120).until(
+            lambda driver: status_text().startswith("Opened the link"))
+        wait_shared()
+        self.assertEqual(status_text(), "Opened the link: 2,000 lines run, 0 rejected")
+        seen = browser.DRIVER.execute_script("return window.progressSeen")
+        self.assertTrue(any(0 < done < total for done, total in seen),
+                        "the replay showed no progress part of the way: %s" % seen)
+        self.assertEqual(prompts()[-1], "> tail 1999")
+        self.assertEqual(script_lines(), lines)
+        self.assertEqual(drawing()["values"][:3], ["0", "1", "2"])
+
+
+class DownloadScript(PageTestCase):
+    def test_the_downloaded_script_runs_in_the_terminal_as_the_page_showed(self):
+        downloads = Downloads(self)
+        open_shared()
+        skipped = ["# the tail comes next", ""]
+        session = ["head 10", skipped[0], skipped[1], "tail 22", "at 5 2", "delete 9",
+                   "frobnicate", "at 7 4", "display", "tail 8"]
+        for line in session:
+            type_line(line)
+        button("Download script").click()
+        script = downloads.take("linked-list-session.txt")
+        self.assertEqual(script.decode(), "".join(line + "\n" for line in session))
+
+        path = os.path.join(downloads.folder, "linked-list-session.txt")
+        # The terminal program releases the list that is left when it exits.
+        left = drawing()["values"]
+        # Nor does it echo comments and blank lines, which the page logs as typed.
+        skipped_prompts = ["> " + text for text in skipped]
+        shown = [line for line in page_output() if line not in skipped_prompts]
+        self.assertEqual(terminal_output(path),
+                         shown + [RELEASE + value for value in reversed(left)])
+
+
+class OpenScript(PageTestCase):
+    def script_file(self, name, content):
+        folder = tempfile.mkdtemp(prefix="page-share-scripts-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        path = os.path.join(folder, name)
+        with open(path, "wb") as file:
+            file.write(content)
+        return path
+
+    def test_an_opened_script_reports_its_bad_lines_and_runs_the_rest(self):
+        lines = [b"head 1", b"# comment", b"tail 2", b"frobnicate", b"at 3 2",
+                 b"head 99999999999999999999", b"display"]
+        # The terminal program takes \n and \r\n as line ends; the page takes a
+        # lone \r as one too (file name, content, whether the terminal reads it alike).
+        files = [("unix.txt", b"\n".join(lines) + b"\n", True),
+                 ("windows.txt", b"\r\n".join(lines) + b"\r\n", True),
+                 ("mixed endings.txt", b"\r\n".join(lines[:3]) + b"\r" + b"\n".join(lines[3:]),
+                  False),
+                 ("old mac.txt", b"\r".join(lines) + b"\r", False)]
+        folder = os.path.dirname(self.script_file("unix.txt", files[0][1]))
+        terminal_errors = [line for line in terminal_output(os.path.join(folder, "unix.txt"))
+                           if line.startswith("list_playground: line ")]
+        self.assertEqual([error.split(":")[1] for error in terminal_errors], [" line 4", " line 6"])
+        open_shared()
+        for name, content, terminal_alike in files:
+            with self.subTest(file=name):
+                path = os.path.join(folder, name)
+                with open(path, "wb") as file:
+                    file.write(content)
+                type_line("head 42")
+                open_file(path)
+                self.assertEqual(status_text(), "Opened %s: 7 lines run, 2 rejected" % name)
+                self.assertEqual(rejected_shown(), terminal_errors)
+                # A fresh session: the line typed before is gone.
+                self.assertEqual(drawing()["values"], ["1", "3", "2"])
+                self.assertEqual(script_lines(), [line.decode() for line in lines])
+                if terminal_alike:
+                    self.assertEqual(terminal_output(path)[-3:],
+                                     [RELEASE + "2", RELEASE + "3", RELEASE + "1"])
+
+    def test_a_file_over_one_mib_is_refused_and_changes_nothing(self):
+        content = b"head 1\n" * (1024 * 1024 // 7 + 1)
+        self.assertGreater(len(content), 1024 * 1024)
+        path = self.script_file("large.txt", content)
+        open_shared()
+        type_line("head 5")
+        before = (drawing(), log_lines())
+        open_file(path)
+        self.assertTrue(status_text().startswith("Did not open large.txt"), status_text())
+        self.assertIn("at most 1 MiB", status_text())
+        self.assertEqual((drawing(), log_lines()), before)
+        wait_fragment(["head 5"])
+
+
+class ExportSvg(PageTestCase):
+    def test_the_exported_svg_is_a_standalone_document_of_the_list(self):
+        downloads = Downloads(self)
+        open_shared()
+        for line in ("head 10", "tail 22", "at 5 2"):
+            type_line(line)
+        button("Export SVG").click()
+        root = ElementTree.fromstring(downloads.take("linked-list.svg"))
+        self.assertEqual(root.tag, SVG + "svg")
+        self.assertTrue(root.get("viewBox") or (root.get("width") and root.get("height")))
+        texts = [(text.text or "").strip() for text in root.iter(SVG + "text")]
+        values = iter(texts)
+        self.assertTrue(all(value in values for value in ["10", "5", "22"]),
+                        "the values, in order, among the texts %s" % texts)
+        # Its styles are inside it: in a style sheet of its own, or on each element.
+        if not any(style.text and style.text.strip() for style in root.iter(SVG + "style")):
+            for text in root.iter(SVG + "text"):
+                self.assertTrue(all(text.get(name) for name in ("fill", "font-family", "font-size")),
+                                text.attrib)
+            for shape in root.iter(SVG + "rect"):
+                self.assertTrue(shape.get("fill"), shape.attrib)
+        for node in root.iter():
+            for name, value in node.attrib.items():
+                if name.endswith("href"):
+                    self.assertTrue(value.startswith("#"), (name, value))
+                self.assertNotRegex(value, r"url\((?!#)", name)
+        for style in root.iter(SVG + "style"):
+            self.assertNotIn("@import", style.text or "")
+            self.assertNotRegex(style.text or "", r"url\((?!['\"]?#)")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+class CopyLink(PageTestCase):
+    SESSION = ["head 1", "tail 2 ", "# café & 100%", "at 3 2"]
+
+    def type_session(self):
+        for line in self.SESSION:
+            type_line(line)
+
+    def decoded(self, url):
+        fragment = urllib.parse.urlsplit(url).fragment
+        self.assertTrue(fragment.startswith("script="), url)
+        return urllib.parse.unquote(fragment[len("script="):], errors="strict").split("\n")
+
+    def test_a_refused_clipboard_shows_the_link_selected_to_copy_by_hand(self):
+        open_shared()
+        self.type_session()
+        browser.DRIVER.execute_script("""
+            Object.defineProperty(navigator, 'clipboard', {value: {
+                writeText: () => Promise.reject(new DOMException('refused', 'NotAllowedError'))}});""")
+        button("Copy link").click()
+        field = browser.DRIVER.find_element(By.ID, "share-link-field")
+        WebDriverWait(browser.DRIVER, 10).until(lambda driver: field.is_displayed())
+        self.assertIn("did not let the page copy the link", status_text())
+        self.assertEqual(self.decoded(field.get_attribute("value")), self.SESSION)
+        self.assertEqual(browser.DRIVER.switch_to.active_element, field)
+        self.assertEqual(browser.DRIVER.execute_script(
+            "const field = arguments[0];"
+            "return field.value.slice(field.selectionStart, field.selectionEnd)", field),
+            field.get_attribute("value"))
+        self.assertEqual(field.get_attribute("readonly"), "true")
+
+    def test_the_link_goes_to_the_clipboard_where_the_page_may_write_it(self):
+        handler = functools.partial(QuietHandler, directory=browser.ARGUMENTS.site)
+        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+            thread = threading.Thread(target=server.serve_forever)
+            thread.start()
+            try:
+                origin = "http://127.0.0.1:%d" % server.server_address[1]
+                browser.DRIVER.execute_cdp_cmd("Browser.grantPermissions", {
+                    "origin": origin,
+                    "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+                open_page(url=origin + "/index.html")
+                wait_shared()
+                self.type_session()
+                button("Copy link").click()
+                WebDriverWait(browser.DRIVER, 10).until(
+                    lambda driver: status_text().startswith("Copied the link"))
+                copied = browser.DRIVER.execute_async_script(
+                    "navigator.clipboard.readText().then(arguments[0])")
+                self.assertEqual(copied, browser.DRIVER.current_url)
+                self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
+                self.assertEqual(self.decoded(copied), self.SESSION)
+                self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
+            finally:
+                server.shutdown()
+                thread.join()
+
+
+class Keyboard(PageTestCase):
+    def test_the_buttons_have_their_names_and_take_the_keyboard(self):
+        open_shared()
+        names = [element.text for element in
+                 browser.DRIVER.find_elements(By.CSS_SELECTOR, "#share button")]
+        self.assertEqual(names, ["Copy link", "Download script", "Open script", "Export SVG"])
+        downloads = Downloads(self)
+        type_line("head 6")
+        browser.DRIVER.execute_script("arguments[0].focus()", button("Download script"))
+        browser.webdriver.ActionChains(browser.DRIVER).send_keys(browser.Keys.ENTER).perform()
+        self.assertEqual(downloads.take("linked-list-session.txt"), b"head 6\n")
+
+
+if __name__ == "__main__":
+    browser.main()
