@@ -204,8 +204,8 @@ TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)
 
 TEST(PageExports, GiveTheDemoScriptAndReadALineWithoutRunningIt)
 {
-    EXPECT_STREQ(page_demo(),
-                 R"(["head 10","tail 22","tail 32","at 1 2","display","delete 3","display"])");
+    EXPECT_STREQ(
+        page_demo(), R"(["head 10","tail 22","tail 32","at 1 2","display","delete 3","display"])");
     struct Case {
         std::string line;
         std::string json;
@@ -221,8 +221,9 @@ TEST(PageExports, GiveTheDemoScriptAndReadALineWithoutRunningIt)
     };
     const std::string before = page_list();
     for (const Case& parse_case : cases) {
-        EXPECT_STREQ(page_parse_line(parse_case.line.data(), parse_case.line.size()),
-                     parse_case.json.c_str())
+        EXPECT_STREQ(
+            page_parse_line(parse_case.line.data(), parse_case.line.size()),
+            parse_case.json.c_str())
             << parse_case.line;
     }
     EXPECT_EQ(page_list(), before);

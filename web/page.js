@@ -355,15 +355,8 @@
       moduleFailed();
       return;
     }
-    logStep(line, step);
-    log.scrollTop = log.scrollHeight;
-    showLineError(step);
-    record(line, step);
-    timeline.render();
-    const cost = summedCost(step);
-    showCost(step.calls.length > 0 ? cost : null,
-      step.calls.length > 0 ? orderInWords(parsed, before, cost) : '');
-    announce(line, step, cost);
+    // Drawn first, so that the drawing measures the page before the log
+    // grows; the log is scrolled when the frame is laid out anyway.
     const frames = window.StepPlayer.moments(step, before);
     if (frames.length === 0) {
       player.clear();
@@ -374,6 +367,17 @@
     } else {
       player.load(frames, true);
     }
+    logStep(line, step);
+    requestAnimationFrame(() => {
+      log.scrollTop = log.scrollHeight;
+    });
+    showLineError(step);
+    record(line, step);
+    timeline.render();
+    const cost = summedCost(step);
+    showCost(step.calls.length > 0 ? cost : null,
+      step.calls.length > 0 ? orderInWords(parsed, before, cost) : '');
+    announce(line, step, cost);
     if (afterStep) afterStep(step);
   }
 

@@ -367,9 +367,12 @@ std::string parsed_line_json(std::string_view line)
     if (parsed.kind == playground::ParsedLine::Kind::error) {
         return R"({"kind":"error"})";
     }
-    const auto spec = std::find_if(
-        playground::commands.begin(), playground::commands.end(),
-        [&](const playground::CommandSpec& command) { return command.kind == parsed.command.kind; });
+    const auto* const spec = std::find_if(
+        playground::commands.begin(),
+        playground::commands.end(),
+        [&](const playground::CommandSpec& command) {
+            return command.kind == parsed.command.kind;
+        });
     std::string json = R"({"kind":"command","command":)";
     append_json_string(json, spec->name);
     json += R"(,"value":)";
