@@ -9,9 +9,13 @@ where --terminal names the terminal program list_playground (with its runner, if
 it needs one).
 """
 import argparse
+import contextlib
+import functools
+import http.server
 import os
 import sys
 import tempfile
+import threading
 import unittest
 
 from selenium import webdriver
@@ -66,6 +70,25 @@ def open_page(size=DESKTOP, url=None, speed="Instant", fragment=""):
     wait_settled()
     return DRIVER.execute_script(
         "return performance.getEntriesByName('first-draw')[0].startTime")
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+@contextlib.contextmanager
+def served_site():
+    """Serves the site over HTTP on a free port of this machine; yields its origin."""
+    handler = functools.partial(QuietHandler, directory=ARGUMENTS.site)
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
+        thread = threading.Thread(target=server.serve_forever)
+        thread.start()
+        try:
+            yield "http://127.0.0.1:%d" % server.server_address[1]
+        finally:
+            server.shutdown()
+            thread.join()
 
 
 def wait_settled(timeout=60):

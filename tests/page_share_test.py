@@ -3,20 +3,17 @@ script and replays it, the script downloaded and run by the terminal program,
 a script file opened, the drawing exported as SVG, and Copy link. Run as
 page_browser.py says.
 """
-import functools
-import http.server
 import os
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 import urllib.parse
 import xml.etree.ElementTree as ElementTree
 
 import page_browser as browser
 from page_browser import (By, PageTestCase, RELEASE, WebDriverWait, drawing, log_lines,
-                          open_page, status_text, type_line)
+                          open_page, served_site, status_text, type_line)
 
 SVG = "{http://www.w3.org/2000/svg}"
 FRAGMENT_KEY = "#script="
@@ -297,11 +294,6 @@ class ExportSvg(PageTestCase):
             self.assertNotRegex(style.text or "", r"url\((?!['\"]?#)")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *arguments):
-        pass
-
-
 class CopyLink(PageTestCase):
     SESSION = ["head 1", "tail 2 ", "# café & 100%", "at 3 2"]
 
@@ -333,30 +325,22 @@ class CopyLink(PageTestCase):
         self.assertEqual(field.get_attribute("readonly"), "true")
 
     def test_the_link_goes_to_the_clipboard_where_the_page_may_write_it(self):
-        handler = functools.partial(QuietHandler, directory=browser.ARGUMENTS.site)
-        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
-            thread = threading.Thread(target=server.serve_forever)
-            thread.start()
-            try:
-                origin = "http://127.0.0.1:%d" % server.server_address[1]
-                browser.DRIVER.execute_cdp_cmd("Browser.grantPermissions", {
-                    "origin": origin,
-                    "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-                open_page(url=origin + "/index.html")
-                wait_shared()
-                self.type_session()
-                button("Copy link").click()
-                WebDriverWait(browser.DRIVER, 10).until(
-                    lambda driver: status_text().startswith("Copied the link"))
-                copied = browser.DRIVER.execute_async_script(
-                    "navigator.clipboard.readText().then(arguments[0])")
-                self.assertEqual(copied, browser.DRIVER.current_url)
-                self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
-                self.assertEqual(self.decoded(copied), self.SESSION)
-                self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
-            finally:
-                server.shutdown()
-                thread.join()
+        with served_site() as origin:
+            browser.DRIVER.execute_cdp_cmd("Browser.grantPermissions", {
+                "origin": origin,
+                "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+            open_page(url=origin + "/index.html")
+            wait_shared()
+            self.type_session()
+            button("Copy link").click()
+            WebDriverWait(browser.DRIVER, 10).until(
+                lambda driver: status_text().startswith("Copied the link"))
+            copied = browser.DRIVER.execute_async_script(
+                "navigator.clipboard.readText().then(arguments[0])")
+            self.assertEqual(copied, browser.DRIVER.current_url)
+            self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
+            self.assertEqual(self.decoded(copied), self.SESSION)
+            self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
 
 
 class Keyboard(PageTestCase):

@@ -2,18 +2,17 @@
 against the terminal program, the keys, the buttons, a full heap, and the page
 served over HTTP. Run as page_browser.py says.
 """
-import functools
 import os
-import sys
-import http.server
 import subprocess
-import threading
+import sys
 from dataclasses import dataclass, field
 from typing import List, Optional
 
 import page_browser as browser
 from page_browser import (DESKTOP, PHONE, RELEASE, Keys, By, PageTestCase, command_line,
-                          drawing, log_lines, open_page, status_text, type_line, webdriver)
+                          drawing, log_lines, open_page, served_site, status_text, type_line,
+                          webdriver)
+
 
 @dataclass
 class Step:
@@ -206,24 +205,12 @@ class OutOfMemory(PageTestCase):
         self.assertTrue(status_text().startswith("Ready"), status_text())
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *arguments):
-        pass
-
-
 class StaticServer(PageTestCase):
     def test_the_page_works_served_over_http_too(self):
-        handler = functools.partial(QuietHandler, directory=browser.ARGUMENTS.site)
-        with http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) as server:
-            thread = threading.Thread(target=server.serve_forever)
-            thread.start()
-            try:
-                open_page(url="http://127.0.0.1:%d/" % server.server_address[1])
-                type_line("demo")
-                self.assertEqual(drawing()["values"], DEMO_LIST)
-            finally:
-                server.shutdown()
-                thread.join()
+        with served_site() as origin:
+            open_page(url=origin + "/")
+            type_line("demo")
+            self.assertEqual(drawing()["values"], DEMO_LIST)
 
 
 if __name__ == "__main__":
