@@ -26,6 +26,7 @@
 
   const readyText = 'Ready: type a command, or run the demo.';
   const maxLoggedSteps = 1000;
+  const logBlockSteps = 50;
   const replaySliceMs = 12;  // of work between two looks at the page's events
   const encoder = new TextEncoder();
 
@@ -48,6 +49,7 @@
   let draft = '';
   let trimmedSteps = 0;
   let trimmedNotice = null;
+  let loggedSteps = 0;
 
   // Whether the page is at work: running lines, playing a step or replaying.
   // The browser tests wait for it to end.
@@ -93,11 +95,29 @@
     return line;
   }
 
-  // Keeps the last maxLoggedSteps steps, so that a step costs the same
-  // however long the session has run.
+  // The log's steps, kept in blocks of logBlockSteps: taking the oldest step
+  // out then moves one block's steps, not all of them, so that a step costs
+  // the same however long the session has run.
+  function appendToLog(entry) {
+    let block = log.lastElementChild;
+    if (!block || block === trimmedNotice || block.childElementCount >= logBlockSteps) {
+      block = document.createElement('div');
+      block.className = 'log-block';
+      log.appendChild(block);
+    }
+    block.appendChild(entry);
+    loggedSteps += 1;
+    trimLog();
+  }
+
+  // Keeps the last maxLoggedSteps steps, with a line that says how many
+  // earlier ones were taken out.
   function trimLog() {
-    while (log.childElementCount - (trimmedNotice ? 1 : 0) > maxLoggedSteps) {
-      (trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild).remove();
+    while (loggedSteps > maxLoggedSteps) {
+      const oldest = trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild;
+      oldest.firstElementChild.remove();
+      if (oldest.childElementCount === 0) oldest.remove();
+      loggedSteps -= 1;
       trimmedSteps += 1;
     }
     if (trimmedSteps === 0) return;
@@ -119,20 +139,19 @@
     if (step.outcome === 'quit') {
       addLogLine(entry, 'The session has ended; a new one starts with line 1.', 'page');
     }
-    log.appendChild(entry);
-    trimLog();
+    appendToLog(entry);
   }
 
   function logNote(text) {
     const entry = document.createElement('div');
     entry.className = 'step';
     addLogLine(entry, text, 'page');
-    log.appendChild(entry);
-    trimLog();
+    appendToLog(entry);
   }
 
   function clearLog() {
     log.replaceChildren();
+    loggedSteps = 0;
     trimmedSteps = 0;
     trimmedNotice = null;
   }
