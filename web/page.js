@@ -54,7 +54,7 @@
   // Whether the page is at work: running lines, playing a step or replaying.
   // The browser tests wait for it to end.
   function updateBusy() {
-    if ((processing && !asking) || replaying || (player && player.playing)) {
+    if ((processing && !asking) || replaying || player.playing) {
       document.body.dataset.busy = 'true';
     } else {
       delete document.body.dataset.busy;
@@ -241,6 +241,7 @@
       case 'head':
         return 'constant time: a head insertion follows no link';
       case 'tail':
+        if (before.length === 0) return 'nothing to do: the tail handle is null';
         return before.tail_on_last ? 'constant time: the tail handle is on the last node'
           : `a walk, O(n): the tail handle followed ${links} to the last node`;
       case 'at':
