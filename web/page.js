@@ -276,14 +276,12 @@
 
   // ---- Running lines
 
+  // What the features are given.
   const page = {
     commands: [],
     demoLines: [],
-    history,
     parseLine: (text) => passLine(text, '_page_parse_line'),
-    currentList: () => sessionList,
     scriptLines: () => history.map((entry) => entry.line),
-    submit,
     replay,
     setGate(next) {
       gate = next;
@@ -295,7 +293,6 @@
     setStatus(text) {
       status.textContent = text;
     },
-    finishPlaying: () => player.finish(),
   };
 
   function errorLine(step) {
