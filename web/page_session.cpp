@@ -367,14 +367,15 @@ std::string parsed_line_json(std::string_view line)
     if (parsed.kind == playground::ParsedLine::Kind::error) {
         return R"({"kind":"error"})";
     }
-    const auto* const spec = std::find_if(
+    // The command's name as the table gives it first: `exit` reads as `quit`.
+    const auto* const named = std::find_if(
         playground::commands.begin(),
         playground::commands.end(),
         [&](const playground::CommandSpec& command) {
             return command.kind == parsed.command.kind;
         });
     std::string json = R"({"kind":"command","command":)";
-    append_json_string(json, spec->name);
+    append_json_string(json, named->name);
     json += R"(,"value":)";
     append_number(json, parsed.command.value);
     json += R"(,"position":)";
