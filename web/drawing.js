@@ -101,7 +101,8 @@ window.ListDrawing = (function () {
     const startY = from.y + boxHeight / 2;
     element('circle', {cx: startX, cy: startY, r: 3, class: 'link-start'}, group);
     let path;
-    if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= gap) {
+    // Boxes side by side are a gap apart, give or take the sums' rounding.
+    if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= gap + 1) {
       path = `M${startX},${startY} H${to.x - 2}`;
     } else if (to.y === from.y && to.x > from.x) {
       // Past the boxes in between, over them.
