@@ -376,10 +376,14 @@ void check_node(const NodeRef& node, const std::vector<int>& values)
 // What the list's code did in the step: each call within the bound and at the
 // model's cost, its events naming nodes of the list as it was (`values`, the
 // model before the step, when given; not for demo, whose calls each begin
-// afresh), and in
-// trace mode a trace line for each event and a cost line for each call.
+// afresh), and in trace mode a trace line for each event and a cost line for
+// each call, counting `passed_on`, the lines that the step passed on.
 void check_calls(
-    const playground::Step& step, const Model& model, const std::vector<int>* values, bool traced)
+    const playground::Step& step,
+    const Model& model,
+    const std::vector<int>* values,
+    bool traced,
+    const std::vector<LineKind>& passed_on)
 {
     const std::vector<playground::Cost>& costs = model.costs();
     check(step.calls.size() == costs.size(), "the step made other calls");
@@ -416,21 +420,25 @@ void check_calls(
     }
     std::size_t trace_lines = 0;
     std::size_t cost_lines = 0;
+    const auto count = [&](LineKind kind) {
+        trace_lines += kind == LineKind::trace ? 1 : 0;
+        cost_lines += kind == LineKind::cost ? 1 : 0;
+    };
+    std::for_each(passed_on.begin(), passed_on.end(), count);
     for (const playground::Line& line : step.lines) {
-        trace_lines += line.kind == LineKind::trace ? 1 : 0;
-        cost_lines += line.kind == LineKind::cost ? 1 : 0;
+        count(line.kind);
     }
     check(trace_lines == (traced ? step.events.size() : 0), "the trace lines are not the events");
     check(cost_lines == (traced ? step.calls.size() : 0), "the cost lines are not the calls");
 }
 
-// The step's lines as the program writes them to standard output, without
-// the trace's own lines, and to standard error.
-void write_without_trace(const playground::Step& step, std::string& output, std::string& errors)
+// Appends the step's first `count` lines as the program writes them to
+// standard output, without the trace's own lines, and to standard error.
+void append_without_trace(
+    const playground::Step& step, std::size_t count, std::string& output, std::string& errors)
 {
-    output.clear();
-    errors.clear();
-    for (const playground::Line& line : step.lines) {
+    for (std::size_t index = 0; index < count; ++index) {
+        const playground::Line& line = step.lines[index];
         if (line.kind == LineKind::trace || line.kind == LineKind::cost) {
             continue;
         }
@@ -457,20 +465,42 @@ void check_error(std::string_view error, std::size_t line_number, std::string_vi
 // A UTF-8 byte order mark, which the session skips before the first line.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// What a session and its model hold as the input goes on.
-struct Run {
-    explicit Run(bool traced)
+// What a session and its model hold as the input goes on. As the program
+// does, the session passes a long step's lines on while it runs, and they
+// are written and checked with the rest of the step.
+struct Run final : playground::LineOutlet {
+    Run(bool traced, std::ostream& written_out, std::ostream& written_errors)
         : session(playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off),
-          trace_on(traced)
+          trace_on(traced), out(written_out), error_stream(written_errors)
     {
+        session.set_line_outlet(this);
+    }
+
+    void take_lines(const playground::Step& step, std::size_t count) override
+    {
+        playground::write_lines(step, count, out, error_stream);
+        append_without_trace(step, count, output, errors);
+        for (std::size_t index = 0; index < count; ++index) {
+            passed_on.push_back(step.lines[index].kind);
+        }
+    }
+
+    // Writes the rest of the step.
+    void write_step(const playground::Step& step)
+    {
+        playground::write_step(step, out, error_stream);
+        append_without_trace(step, step.lines.size(), output, errors);
     }
 
     playground::Session session;
     Model model;
     Expected expected;
     bool trace_on;
+    std::ostream& out;
+    std::ostream& error_stream;
     std::string output;  // what the step wrote to standard output, but the trace's lines
     std::string errors;  // what it wrote to standard error
+    std::vector<LineKind> passed_on;  // the kinds of the lines passed on in the step
     std::vector<int> before;
 };
 
@@ -486,7 +516,11 @@ void check_command(
         "a valid line's outcome is wrong");
     const bool single_call = parsed.command.kind != CommandKind::demo;
     check_calls(
-        step, run.model, positions_known && single_call ? &run.before : nullptr, run.trace_on);
+        step,
+        run.model,
+        positions_known && single_call ? &run.before : nullptr,
+        run.trace_on,
+        run.passed_on);
     if (parsed.command.kind == CommandKind::trace) {
         run.trace_on = parsed.command.on;
     }
@@ -522,13 +556,16 @@ void check_no_command(
 void check_end(Run& run)
 {
     check_list(run.session, run.model, true);
+    run.output.clear();
+    run.errors.clear();
+    run.passed_on.clear();
     const playground::Step& finished = run.session.finish();
-    write_without_trace(finished, run.output, run.errors);
+    run.write_step(finished);
     std::string released;
     run.model.release(released);
     check(run.output == released, "the end released other lines");
     check(
-        finished.lines.size() ==
+        run.passed_on.size() + finished.lines.size() ==
             static_cast<std::size_t>(std::count(released.begin(), released.end(), '\n')),
         "the end wrote lines of the trace");
 }
@@ -538,7 +575,7 @@ void run_session(playground::LineReader& reader, bool traced)
     list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
     std::ostringstream error_stream;
-    Run run(traced);
+    Run run(traced, out, error_stream);
     std::size_t line_number = 0;
     while (const std::optional<std::string_view> line = reader.next()) {
         ++line_number;
@@ -558,12 +595,14 @@ void run_session(playground::LineReader& reader, bool traced)
             run.before = run.model.values();
         }
 
-        const playground::Step& step = run.session.run_line(*line);
         written.clear();
-        playground::write_step(step, out, error_stream);
+        run.output.clear();
+        run.errors.clear();
+        run.passed_on.clear();
+        const playground::Step& step = run.session.run_line(*line);
+        run.write_step(step);
         check(written.all_flushed(), "the step left output unflushed");
         check(run.session.line_number() == line_number, "the line number is off");
-        write_without_trace(step, run.output, run.errors);
 
         run.model.begin_line();
         if (parsed.kind == ParsedLine::Kind::command) {

@@ -1,5 +1,8 @@
 #include "playground_recorder.hpp"
 
+#include "playground_text.hpp"
+
+#include <algorithm>
 #include <iostream>
 
 namespace playground {
@@ -30,6 +33,8 @@ void Recorder::begin(Step& step, const Node* head, const Node* tail, std::size_t
     first_event_ = step.events.size();
     events_seen_ = 0;
     output_.clear();
+    output_lines_ = 0;
+    cut_lines_ = 0;
     pointer_count_ = 0;
     known_.fill({});
     known_next_ = 0;
@@ -226,10 +231,58 @@ void Recorder::take_output(LineKind kind)
     std::string_view output = output_;
     while (!output.empty()) {
         const std::size_t end = output.find('\n');
-        step_->add_line(kind, output.substr(0, end));
+        add_output_line(kind, output.substr(0, end));
         output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
     }
     output_.clear();
+}
+
+void Recorder::add_output_line(LineKind kind, std::string_view text)
+{
+    if (output_lines_ == kept_output_lines) {
+        if (outlet_ == nullptr) {
+            // The cut line stands where the first line cut would have; its
+            // text is written when the count is known.
+            if (cut_lines_++ == 0) {
+                cut_line_index_ = step_->lines.size();
+                step_->lines.push_back({LineKind::cut, step_->text.size(), 0});
+            }
+            return;
+        }
+        pass_on_lines();
+    }
+    step_->add_line(kind, text);
+    ++output_lines_;
+}
+
+// Hands the outlet the lines before the first whose trace lines are still to
+// be merged in, and keeps the rest.
+void Recorder::pass_on_lines()
+{
+    std::size_t count = step_->lines.size();
+    if (late_count_ > 0) {
+        count = std::min(count, late_.at(late_start_).line_index);
+    }
+    outlet_->take_lines(*step_, count);
+    step_->drop_first_lines(count);
+    for (std::size_t index = 0; index < late_count_; ++index) {
+        late_.at((late_start_ + index) % late_.size()).line_index -= count;
+    }
+    output_lines_ = static_cast<std::size_t>(
+        std::count_if(step_->lines.begin(), step_->lines.end(), [](const Line& line) {
+            return line.kind == LineKind::value || line.kind == LineKind::release;
+        }));
+}
+
+void Recorder::write_cut_line()
+{
+    std::string& text = step_->text;
+    Line& cut = step_->lines.at(cut_line_index_);
+    cut.begin = text.size();
+    text += '(';
+    append_number(text, cut_lines_);
+    text += cut_lines_ == 1 ? " more line not shown)" : " more lines not shown)";
+    cut.size = text.size() - cut.begin;
 }
 
 void Recorder::add_event(const TraceEvent& event)
@@ -319,6 +372,10 @@ const Cost& Recorder::end()
 {
     if (!output_.empty()) {
         take_output(LineKind::value);
+    }
+    // Before the late trace lines are merged in, which may move the cut line.
+    if (cut_lines_ > 0) {
+        write_cut_line();
     }
     keep_late_events();
     step_->calls.push_back({cost_, first_event_, step_->events.size() - first_event_});

@@ -23,6 +23,10 @@ public:
     // Whether the kept events are also written into the step as trace lines.
     void set_trace_lines(bool shown) { trace_lines_ = shown; }
 
+    // Where a call's output lines past kept_output_lines go as they come;
+    // null (at the start) counts them in one cut line instead.
+    void set_outlet(LineOutlet* outlet) { outlet_ = outlet; }
+
     // Starts a call whose lines and events go to `step`. The handles as they
     // are now give the positions that the events name.
     void begin(Step& step, const Node* head, const Node* tail, std::size_t tail_position);
@@ -84,17 +88,24 @@ private:
     void follow(TraceEvent& event, const Node* node, bool back);
     void unlink(TraceEvent& event, const Node* removed, const Node* owner);
     void take_output(LineKind kind);
+    void add_output_line(LineKind kind, std::string_view text);
+    void pass_on_lines();
+    void write_cut_line();
     void add_event(const TraceEvent& event);
     void add_trace_line(const TraceEvent& event);
     void leave_out_oldest_late();
     void keep_late_events();
 
     bool trace_lines_ = false;
+    LineOutlet* outlet_ = nullptr;
     Step* step_ = nullptr;
     Cost cost_;
     std::size_t first_event_ = 0;
     std::size_t events_seen_ = 0;
-    std::string output_;  // what the list's code wrote since its last line was taken
+    std::string output_;            // what the list's code wrote since its last line was taken
+    std::size_t output_lines_ = 0;  // the call's output lines that the step holds
+    std::size_t cut_lines_ = 0;     // and those it counted instead, without an outlet
+    std::size_t cut_line_index_ = 0;
 
     std::array<Pointer, 8> pointers_{};
     std::size_t pointer_count_ = 0;

@@ -17,6 +17,9 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 constexpr std::size_t reserved_calls = demo_script.size() + 1;
+// Enough for a line editor to read a line of max_line_bytes and keep it in
+// its history, many times over.
+constexpr std::size_t spare_bytes = std::size_t{64} * 1024;
 constexpr std::size_t reserved_line = 512;  // the longest note or error with room to spare
 
 // Bounds on what a call and the rest of its step record, beside the lines of
@@ -24,14 +27,15 @@ constexpr std::size_t reserved_line = 512;  // the longest note or error with ro
 // cost line and the picture; and the bytes of any such line.
 constexpr std::size_t lines_beside_output = max_events_per_call + 8;
 constexpr std::size_t longest_trace_line = 256;
-constexpr std::size_t longest_value_line = 11;    // -2147483648
-constexpr std::size_t longest_release_line = 46;  // the literal and -2147483648
-constexpr std::size_t longest_drawn_node = 18;    // " -> [-2147483648]"
-constexpr std::size_t picture_line_room = 128;    // the rest of both picture lines
+// The longest line that an operation writes: the literal and -2147483648.
+constexpr std::size_t longest_release_line = 46;
+constexpr std::size_t longest_drawn_node = 18;  // " -> [-2147483648]"
+constexpr std::size_t picture_line_room = 128;  // the rest of both picture lines
 
 }  // namespace
 
-Session::Session(Echo echo, Trace trace) : echo_(echo), trace_(trace)
+Session::Session(Echo echo, Trace trace)
+    : echo_(echo), trace_(trace), spare_(std::make_unique<std::byte[]>(spare_bytes))
 {
     recorder_.set_trace_lines(trace_ == Trace::on);
     // What a step that calls one operation and writes no more than a line of
@@ -40,7 +44,7 @@ Session::Session(Echo echo, Trace trace) : echo_(echo), trace_(trace)
     step_.list.values.reserve(picture_whole_up_to);
     step_.text.resize(max_line_bytes + 2);  // as after the longest echo
     step_.lines.resize(1);
-    reserve_for_call(1, longest_release_line);
+    reserve_for_call(1);
     step_.clear();
     step_.calls.reserve(reserved_calls);
     scratch_.reserve(reserved_line);
@@ -57,14 +61,21 @@ Session::~Session()
     std::cout.clear(state);
 }
 
-void Session::set_picture_columns(std::size_t columns)
+void Session::set_picture_columns(std::size_t columns) noexcept
 {
-    step_.list.values.reserve(std::max(picture_whole_up_to, columns / 6 + 1));
-    picture_columns_ = columns;
+    try {
+        step_.list.values.reserve(std::max(picture_whole_up_to, columns / 6 + 1));
+        picture_columns_ = columns;
+    } catch (const std::bad_alloc&) {
+        // Drawn as wide as before.
+    }
 }
 
 const Step& Session::run_line(std::string_view line)
 {
+    if (!spare_) {
+        spare_.reset(new (std::nothrow) std::byte[spare_bytes]);
+    }
     step_.clear();
     ++line_number_;
     mark_ = {};
@@ -125,6 +136,7 @@ void Session::roll_back_out_of_memory()
     step_.events.resize(mark_.events);
     step_.calls.resize(mark_.calls);
     step_.outcome = LineOutcome::out_of_memory;
+    spare_.reset();
     scratch_ = "list_playground: line ";
     append_number(scratch_, line_number_);
     if (!in_demo_) {
@@ -189,7 +201,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         remove(command.position);
         break;
     case CommandKind::display:
-        call([this] { display(head_); }, length_, longest_value_line);
+        call([this] { display(head_); });
         recorder_.end();
         break;
     case CommandKind::clear:
@@ -223,11 +235,12 @@ void Session::run(const Command& command, std::string_view text, bool echo)
     add_picture();
 }
 
-void Session::reserve_for_call(std::size_t lines, std::size_t line_bytes)
+void Session::reserve_for_call(std::size_t nodes)
 {
+    const std::size_t lines = std::min(nodes, kept_output_lines);
     const std::size_t drawn_nodes = step_.list.values.capacity();
     step_.lines.reserve(step_.lines.size() + lines + lines_beside_output);
-    const std::size_t text_bytes = step_.text.size() + lines * line_bytes +
+    const std::size_t text_bytes = step_.text.size() + lines * longest_release_line +
                                    lines_beside_output * longest_trace_line +
                                    drawn_nodes * longest_drawn_node + picture_line_room;
     // Some libraries take a reserve below the capacity as a request to
@@ -239,10 +252,18 @@ void Session::reserve_for_call(std::size_t lines, std::size_t line_bytes)
     step_.calls.reserve(step_.calls.size() + 1);
 }
 
-template <typename Operation>
-void Session::call(Operation operation, std::size_t lines, std::size_t line_bytes)
+void Session::make_room_for_a_node()
 {
-    reserve_for_call(lines, line_bytes);
+    if (!spare_) {
+        throw std::bad_alloc();
+    }
+    reserve_for_call(length_ + 1);
+}
+
+template <typename Operation>
+void Session::call(Operation operation)
+{
+    reserve_for_call(length_);
     recorder_.begin(step_, head_, tail_, tail_position_);
     const Recorder::Listening listening(recorder_);
     operation();
@@ -250,6 +271,7 @@ void Session::call(Operation operation, std::size_t lines, std::size_t line_byte
 
 void Session::insert_head(int value)
 {
+    make_room_for_a_node();
     const bool was_empty = head_ == nullptr;
     call([&] { insert_at_head(head_, value); });
     ++length_;
@@ -278,6 +300,7 @@ void Session::insert_tail(int value)
         add_line(LineKind::note, "note: the tail handle is null on an empty list; nothing changed");
         return;
     }
+    make_room_for_a_node();
     const std::size_t from = tail_position_;
     call([&] { insert_at_tail(tail_, value); });
     recorder_.end();
@@ -309,6 +332,7 @@ void Session::insert_at(int value, int position)
         add_line(LineKind::note, scratch_);
         return;
     }
+    make_room_for_a_node();
     const bool was_empty = head_ == nullptr;
     const auto place = static_cast<std::size_t>(position);
     call([&] { insert_at_postion(head_, value, position); });
@@ -359,7 +383,7 @@ void Session::remove(int position)
         }
     }
     const bool removes_tail = place == tail_position_;
-    call([&] { deleteNode(position, head_); }, 1, longest_release_line);
+    call([&] { deleteNode(position, head_); });
     --length_;
     last_ = new_last;
     if (removes_tail) {
@@ -384,7 +408,7 @@ void Session::remove(int position)
 
 void Session::release_all()
 {
-    call([this] { delete head_; }, length_, longest_release_line);
+    call([this] { delete head_; });
     head_ = nullptr;
     tail_ = nullptr;
     last_ = nullptr;
@@ -395,6 +419,7 @@ void Session::release_all()
 
 void Session::demo()
 {
+    make_room_for_a_node();
     // The release of what was there is a step of its own only when there is
     // something to release.
     if (head_ != nullptr) {

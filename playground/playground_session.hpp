@@ -9,6 +9,7 @@
 #include "playground_step.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,15 @@ public:
     // the step holds its echo and "list_playground: line N: out of memory;
     // nothing changed" (outcome out_of_memory). `demo` says which of its
     // steps ran.
+    //
+    // Every step that adds a node also takes the storage that a step on the
+    // longer list needs, and a step keeps at most kept_output_lines of an
+    // operation's output, so `display`, `delete`, `clear` and finish() need
+    // no memory of their own: they work on a heap that the list has filled.
+    // When memory runs out the session also gives back a spare block, so that
+    // the front end can still read and show the next lines, and takes it
+    // again at a later line when there is room; until then no command adds a
+    // node, so the list never takes the spare's place.
     const Step& run_line(std::string_view line);
 
     // Refuses the next line unread, as run_line does when memory runs out:
@@ -73,8 +83,14 @@ public:
     const Step& finish();
 
     // Draws the picture to fit a terminal `columns` wide; 0, as at the start,
-    // for the rule of scripts (picture_whole_up_to).
-    void set_picture_columns(std::size_t columns);
+    // for the rule of scripts (picture_whole_up_to). Without the memory that
+    // a wider picture needs, it stays as wide as it was.
+    void set_picture_columns(std::size_t columns) noexcept;
+
+    // Where a step's output lines past kept_output_lines go as they come
+    // (the terminal prints them all); without an outlet, as at the start,
+    // the step counts them in one cut line. The outlet must outlive its use.
+    void set_line_outlet(LineOutlet* outlet) { recorder_.set_outlet(outlet); }
 
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
@@ -99,13 +115,16 @@ private:
     void run_parsed(std::string_view line);
     void run(const Command& command, std::string_view text, bool echo);
     void roll_back_out_of_memory();
-    // Takes the storage that recording a call and the rest of its step needs,
-    // for `lines` lines of output of at most `line_bytes` each.
-    void reserve_for_call(std::size_t lines, std::size_t line_bytes);
+    // Takes the storage that recording a call and the rest of its step needs
+    // on a list of `nodes` nodes.
+    void reserve_for_call(std::size_t nodes);
+    // Before a command adds a node: throws std::bad_alloc while the spare is
+    // given back, and takes what any step on the longer list will need.
+    void make_room_for_a_node();
     // Calls a list operation with std::cout and the trace points going to the
     // recorder; the caller ends the call with recorder_.end().
     template <typename Operation>
-    void call(Operation operation, std::size_t lines = 0, std::size_t line_bytes = 0);
+    void call(Operation operation);
     void insert_head(int value);
     void put_tail_on_first_node();
     void insert_tail(int value);
@@ -118,6 +137,7 @@ private:
 
     Echo echo_;
     Trace trace_;
+    std::unique_ptr<std::byte[]> spare_;  // null while given back
     Step step_;
     Recorder recorder_;
     std::string scratch_;  // a line being put together

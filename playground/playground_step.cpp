@@ -2,6 +2,9 @@
 
 #include "playground_text.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace playground {
 
 namespace {
@@ -64,6 +67,7 @@ std::string_view line_colour(LineKind kind)
     case LineKind::value:
     case LineKind::picture:
     case LineKind::help:
+    case LineKind::cut:
         break;
     }
     return {};
@@ -104,6 +108,21 @@ void Step::add_line(LineKind kind, std::string_view line_text)
 {
     lines.push_back({kind, text.size(), line_text.size()});
     text += line_text;
+}
+
+void Step::drop_first_lines(std::size_t count)
+{
+    // Trace lines merged in late have their text after the lines around
+    // them, so the text kept begins where the earliest kept line's does.
+    std::size_t kept_from = text.size();
+    for (std::size_t index = count; index < lines.size(); ++index) {
+        kept_from = std::min(kept_from, lines[index].begin);
+    }
+    text.erase(0, kept_from);
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(count));
+    for (Line& line : lines) {
+        line.begin -= kept_from;
+    }
 }
 
 void Step::clear()
@@ -218,7 +237,14 @@ void append_cost_line(std::string& out, const Cost& cost)
 
 void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours)
 {
-    for (const Line& line : step.lines) {
+    write_lines(step, step.lines.size(), out, errors, colours);
+}
+
+void write_lines(
+    const Step& step, std::size_t count, std::ostream& out, std::ostream& errors, Colours colours)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        const Line& line = step.lines[index];
         if (line.kind == LineKind::error) {
             write_line(errors, line.kind, step.line_text(line), colours.errors);
         } else {
@@ -250,6 +276,8 @@ std::string_view kind_name(LineKind kind)
         return "picture";
     case LineKind::help:
         return "help";
+    case LineKind::cut:
+        return "cut";
     }
     return "";
 }

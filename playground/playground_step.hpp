@@ -33,6 +33,7 @@ enum class LineKind {
     cost,     // "cost: ...": what a list operation cost, in trace mode
     picture,  // one of the picture's two lines
     help,     // a line of the command table
+    cut,      // "(N more lines not shown)": a call's output lines past kept_output_lines
 };
 
 // A node as an event names it.
@@ -96,6 +97,13 @@ struct Call {
 // between them, so that a step costs no more with the trace than without.
 constexpr std::size_t max_events_per_call = 64;
 
+// A call keeps at most this many lines of the list's own output (value and
+// release lines) in its step, so that a step's record, and the memory that it
+// takes, stays bounded however long the list is. The lines after them go to
+// the step's LineOutlet as they come, or, without one, are counted in one
+// cut line.
+constexpr std::size_t kept_output_lines = 1000;
+
 struct Line {
     LineKind kind = LineKind::value;
     std::size_t begin = 0;  // in Step::text
@@ -115,8 +123,29 @@ struct Step {
         return std::string_view(text).substr(line.begin, line.size);
     }
     void add_line(LineKind kind, std::string_view line_text);
+    // Takes out the first `count` lines (a LineOutlet has shown them) and
+    // their text, keeping the storage.
+    void drop_first_lines(std::size_t count);
     // Empties the step and keeps its storage.
     void clear();
+};
+
+// Shows a step's lines while the step is still running: a front end that
+// prints every line (the terminal) is given the first `count` lines of the
+// step, which the step drops afterwards, each time it holds kept_output_lines
+// of the list's output. It is called while std::cout writes to the step's
+// record, so it writes through a stream of its own.
+class LineOutlet {
+public:
+    virtual void take_lines(const Step& step, std::size_t count) = 0;
+
+protected:
+    LineOutlet() = default;
+    ~LineOutlet() = default;
+    LineOutlet(const LineOutlet&) = default;
+    LineOutlet& operator=(const LineOutlet&) = default;
+    LineOutlet(LineOutlet&&) = default;
+    LineOutlet& operator=(LineOutlet&&) = default;
 };
 
 // The event in plain words, naming the pointer and the node:
@@ -142,6 +171,14 @@ struct Colours {
 // Writes the step as the terminal shows it: error lines to `errors`, every
 // other line to `out`, each ended with '\n'; both streams are flushed.
 void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours = {});
+
+// Writes the step's first `count` lines as write_step does.
+void write_lines(
+    const Step& step,
+    std::size_t count,
+    std::ostream& out,
+    std::ostream& errors,
+    Colours colours = {});
 
 // The names that the page's JSON uses.
 std::string_view kind_name(LineKind kind);

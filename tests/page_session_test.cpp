@@ -405,8 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageMemoryCase{"HeadOnAOneNodeList", {"head 1"}, "head 5"},
         PageMemoryCase{"HeadToTheWidestPicture", nearly_widest_list(), "head -2147483648"},
         PageMemoryCase{"AtTheMiddle", {"head 1", "tail 2", "tail 3"}, "at 5 2"},
-        PageMemoryCase{"DisplayALongListTraced", traced(long_list()), "display"},
-        PageMemoryCase{"ClearALongListTraced", traced(long_list()), "clear"},
+        PageMemoryCase{"DisplayALongListTraced", traced(long_list()), "display", true, false},
+        PageMemoryCase{"ClearALongListTraced", traced(long_list()), "clear", true, false},
         PageMemoryCase{"DemoTraced", traced({"head 5"}), "demo", false},
         PageMemoryCase{"Help", {}, "help", true, false},
         PageMemoryCase{"AnUnknownCommandWithQuotes", {"head 1"}, R"(push "\ 5)"},
@@ -415,3 +415,55 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PageMemoryCase>& test) {
         return std::string(test.param.name);
     });
+
+namespace {
+
+std::string outcome_of(const std::string& answer)
+{
+    const std::string key = R"("outcome":")";
+    const std::size_t begin = answer.find(key) + key.size();
+    return answer.substr(begin, answer.find('"', begin) - begin);
+}
+
+}  // namespace
+
+// Once the list has filled the heap, every line that adds a node is refused,
+// while `clear` and a new list work, and an answer stays bounded however long
+// the list is: a call's value or release lines are cut with a count.
+TEST(PageSession, WorksOnAHeapThatTheListFilled)
+{
+    const std::size_t in_use = allocation_counter::bytes_in_use();
+    {
+        page::Session session;
+        const std::size_t limit = allocation_counter::bytes_in_use() + std::size_t{1536} * 1024;
+        // The answers are checked with the limit lifted, as checking takes memory.
+        const auto run = [&](const char* line) {
+            allocation_counter::limit_bytes_in_use(limit);
+            const std::string& answer = session.run_line(line);
+            allocation_counter::limit_bytes_in_use(0);
+            return std::string(answer);
+        };
+        allocation_counter::limit_bytes_in_use(limit);
+        std::size_t nodes = 0;
+        while (session.run_line("head 1").find(R"("outcome":"valid")") != std::string::npos) {
+            ++nodes;
+        }
+        allocation_counter::limit_bytes_in_use(0);
+        EXPECT_GT(nodes, playground::kept_output_lines);
+
+        const std::string display = run("display");
+        EXPECT_EQ(outcome_of(display), "valid");
+        const std::string cut = R"({"kind":"cut","text":"()" +
+                                std::to_string(nodes - playground::kept_output_lines) +
+                                R"json( more lines not shown)"})json";
+        EXPECT_NE(display.find(cut), std::string::npos);
+        EXPECT_LT(display.size(), 100 * playground::kept_output_lines);
+        const std::string cleared = run("clear");
+        EXPECT_EQ(outcome_of(cleared), "valid");
+        EXPECT_NE(cleared.find(R"("nodes_released":)" + std::to_string(nodes)), std::string::npos);
+        EXPECT_EQ(outcome_of(run("head 75")), "valid");
+        EXPECT_NE(run("display").find(R"({"kind":"value","text":"75"})"), std::string::npos);
+        EXPECT_NE(session.list_json().find(R"("values":[75])"), std::string::npos);
+    }
+    EXPECT_EQ(allocation_counter::bytes_in_use(), in_use);
+}

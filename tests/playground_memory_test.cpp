@@ -1,7 +1,8 @@
 // When memory runs out: each allocation that a step makes is failed in turn,
 // and the step must leave the list, its handles, its length and its picture
 // as they were, say so in one error line, leak nothing, and leave a session
-// that goes on.
+// that goes on. And when the list itself has filled the heap, showing and
+// releasing it still work, since they need no memory of their own.
 #include "allocation_counter.hpp"
 #include "list_test_support.hpp"
 #include "playground_session.hpp"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -137,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"AtTheMiddle", three_nodes, "at 5 2"},
         MemoryCase{"AtTheEnd", three_nodes, "at 5 4"},
         MemoryCase{"DeleteTheTailsNode", three_nodes, "delete 3", true, false},
-        MemoryCase{"DisplayALongList", long_list, "display"},
-        MemoryCase{"ClearALongList", long_list, "clear"},
+        MemoryCase{"DisplayALongList", long_list, "display", true, false},
+        MemoryCase{"ClearALongList", long_list, "clear", true, false},
         MemoryCase{"ALineTooLong", {}, std::string(5000, 'x'), false},
         MemoryCase{"AnUnknownCommand", three_nodes, "push 5", false}),
     case_name);
@@ -204,3 +206,151 @@ TEST(OutOfMemory, InDemoSaysWhichStepsRan)
             << expected;
     }
 }
+
+namespace {
+
+// The heap that the tests below fill: room for some thousands of nodes.
+constexpr std::size_t heap_bytes = std::size_t{512} * 1024;
+
+// Counts what an outlet is given, without taking memory.
+class CountingOutlet final : public playground::LineOutlet {
+public:
+    void take_lines(const Step& step, std::size_t count) override
+    {
+        for (std::size_t index = 0; index < count; ++index) {
+            count_line(step, step.lines[index]);
+        }
+    }
+
+    void count_line(const Step& step, const playground::Line& line)
+    {
+        if (line.kind == LineKind::release) {
+            ++releases;
+            // Released last node first: the values, all but the first 1s, say which.
+            in_order = in_order && step.line_text(line) == " memory is free for node with data 1";
+        }
+        ++lines;
+    }
+
+    std::size_t lines = 0;
+    std::size_t releases = 0;
+    bool in_order = true;
+};
+
+std::size_t count_kind(const Step& step, LineKind kind)
+{
+    return static_cast<std::size_t>(
+        std::count_if(step.lines.begin(), step.lines.end(), [&](const playground::Line& line) {
+            return line.kind == kind;
+        }));
+}
+
+class HeapFilledByTheList : public testing::TestWithParam<playground::Trace> {
+protected:
+    void TearDown() override { allocation_counter::limit_bytes_in_use(0); }
+
+    // Adds `head 1` until memory runs out; gives the number of nodes added.
+    std::size_t fill_the_heap(Session& session)
+    {
+        limit_ = allocation_counter::bytes_in_use() + heap_bytes;
+        allocation_counter::limit_bytes_in_use(limit_);
+        std::size_t nodes = 0;
+        while (session.run_line("head 1").outcome == LineOutcome::valid) {
+            ++nodes;
+        }
+        return nodes;
+    }
+
+    // The test's own checks take memory: the limit is lifted while they run,
+    // and they give it all back.
+    template <typename Checks>
+    void check(Checks checks)
+    {
+        allocation_counter::limit_bytes_in_use(0);
+        checks();
+        allocation_counter::limit_bytes_in_use(limit_);
+    }
+
+private:
+    std::size_t limit_ = 0;
+};
+
+}  // namespace
+
+// Once memory has run out, a line that adds a node is refused, while
+// display, delete and clear work, each keeping kept_output_lines of its
+// lines and counting the rest; after clear a new list grows, and every node
+// is released once.
+TEST_P(HeapFilledByTheList, ShowsAndReleasesItWithoutMemoryOfItsOwn)
+{
+    const std::size_t in_use = allocation_counter::bytes_in_use();
+    {
+        Session session(playground::Echo::on, GetParam());
+        const std::size_t nodes = fill_the_heap(session);
+        ASSERT_GT(nodes, playground::kept_output_lines + 2);
+
+        EXPECT_EQ(session.run_line("head -2147483648").outcome, LineOutcome::out_of_memory);
+        EXPECT_EQ(session.length(), nodes);
+
+        const Step& display = session.run_line("display");
+        check([&] {
+            ASSERT_EQ(display.outcome, LineOutcome::valid);
+            EXPECT_EQ(count_kind(display, LineKind::value), playground::kept_output_lines);
+            const std::vector<std::string> lines = lines_of(display);
+            const std::string cut = "(" + std::to_string(nodes - playground::kept_output_lines) +
+                                    " more lines not shown)";
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), cut), 1);
+        });
+
+        EXPECT_EQ(session.run_line("delete 2").outcome, LineOutcome::valid);
+        const Step& clear = session.run_line("clear");
+        check([&] {
+            ASSERT_EQ(clear.outcome, LineOutcome::valid);
+            EXPECT_EQ(clear.calls.at(0).cost.nodes_released, nodes - 1);
+            EXPECT_EQ(count_kind(clear, LineKind::release), playground::kept_output_lines);
+            EXPECT_EQ(count_kind(clear, LineKind::cut), 1U);
+        });
+
+        for (const char* line : {"head 75", "tail -2147483648", "display"}) {
+            EXPECT_EQ(session.run_line(line).outcome, LineOutcome::valid) << line;
+        }
+        EXPECT_EQ(values_of(session.head()), (std::vector<int>{75, -2147483648}));
+        EXPECT_EQ(count_kind(session.finish(), LineKind::release), 2U);
+    }
+    EXPECT_EQ(allocation_counter::bytes_in_use(), in_use);
+}
+
+// With an outlet, as at a terminal, every line reaches it or stays in the
+// step, in order, and the step holds no more than kept_output_lines of them.
+TEST_P(HeapFilledByTheList, GivesAnOutletEveryReleaseLine)
+{
+    CountingOutlet outlet;
+    Session session(playground::Echo::on, GetParam());
+    session.set_line_outlet(&outlet);
+    const std::size_t nodes = fill_the_heap(session);
+
+    const Step& clear = session.run_line("clear");
+    allocation_counter::limit_bytes_in_use(0);
+    ASSERT_EQ(clear.outcome, LineOutcome::valid);
+    EXPECT_LE(count_kind(clear, LineKind::release), playground::kept_output_lines);
+    EXPECT_EQ(count_kind(clear, LineKind::cut), 0U);
+    for (const playground::Line& line : clear.lines) {
+        outlet.count_line(clear, line);
+    }
+    EXPECT_EQ(outlet.releases, nodes);
+    EXPECT_TRUE(outlet.in_order);
+    // The echo first, the picture last, and one trace line for each event kept.
+    EXPECT_EQ(clear.line_text(clear.lines.back()), "tail -> null");
+    const std::size_t traced = GetParam() == playground::Trace::on
+                                   ? clear.calls.at(0).event_count + 1  // and the cost line
+                                   : 0;
+    EXPECT_EQ(outlet.lines, 1 + nodes + traced + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TraceOffAndOn,
+    HeapFilledByTheList,
+    testing::Values(playground::Trace::off, playground::Trace::on),
+    [](const testing::TestParamInfo<playground::Trace>& test) {
+        return test.param == playground::Trace::on ? std::string("Traced") : std::string("Plain");
+    });

@@ -42,9 +42,6 @@ constexpr std::size_t lines_per_call = 8;
 constexpr std::size_t other_lines = most_calls * lines_per_call + playground::commands.size() + 3;
 // `demo` writes eight value and release lines of its own.
 constexpr std::size_t demo_node_lines = 8;
-// The next step begins with at most three nodes more: `demo` leaves three,
-// any other line adds one at most.
-constexpr std::size_t next_step_nodes = 3;
 
 constexpr std::size_t line_json_bytes(std::size_t text_json_bytes)
 {
@@ -82,14 +79,14 @@ constexpr std::size_t step_json_bytes =
 // A value or release line is digits, letters and spaces, kept as they are.
 constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line + 2);
 
-// The answer to a step whose list has `nodes` nodes when it begins.
-constexpr std::size_t answer_bytes(std::size_t nodes)
-{
-    return step_json_bytes + (nodes + demo_node_lines) * node_line_json_bytes +
-           most_events * line_json_bytes(escaped_bytes(longest_trace)) +
-           other_lines * line_json_bytes(escaped_bytes(longest_line)) +
-           most_calls * call_json_bytes + most_events * event_json_bytes;
-}
+// The longest answer: a call keeps at most kept_output_lines of its value or
+// release lines, then a cut line, shorter than they are, so that no step's
+// answer is longer, however long the list is.
+constexpr std::size_t answer_bytes =
+    step_json_bytes + (playground::kept_output_lines + 1 + demo_node_lines) * node_line_json_bytes +
+    most_events * line_json_bytes(escaped_bytes(longest_trace)) +
+    other_lines * line_json_bytes(escaped_bytes(longest_line)) + most_calls * call_json_bytes +
+    most_events * event_json_bytes;
 
 // A refused line's answer: its error line and the list.
 constexpr std::size_t refusal_bytes =
@@ -257,31 +254,24 @@ Session::Session()
     : session_(std::make_unique<playground::Session>()),
       next_session_(std::make_unique<playground::Session>())
 {
-    answer_.reserve(answer_bytes(next_step_nodes));
+    answer_.reserve(answer_bytes);
     refusal_.reserve(refusal_bytes);
     list_.reserve(list_json_bytes);
     scratch_.reserve(longest_line);
     write_list(list_, playground::DrawnList{}, scratch_);
 }
 
-void Session::reserve_for_line()
+void Session::make_next_session()
 {
     if (!next_session_) {
         next_session_ = std::make_unique<playground::Session>();
-    }
-    // Room for the next step too, so that it takes no memory of its own
-    // unless the list grows: `clear` works on a full heap.
-    const std::size_t needed = answer_bytes(session_->length() + next_step_nodes);
-    if (answer_.capacity() < needed) {
-        answer_.clear();
-        answer_.reserve(std::max(needed, answer_.capacity() + answer_.capacity() / 2));
     }
 }
 
 const std::string& Session::run_line(std::string_view line)
 {
     try {
-        reserve_for_line();
+        make_next_session();
     } catch (const std::bad_alloc&) {
         write_step(refusal_, session_->refuse_line());
         return refusal_;

@@ -24,7 +24,7 @@ public:
     // returns the step:
     //   {"outcome": "valid" | "rejected" | "quit" | "out_of_memory",
     //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
-    //               "trace" | "cost" | "picture" | "help", "text": ...}, ...],
+    //               "trace" | "cost" | "picture" | "help" | "cut", "text": ...}, ...],
     //    "list": list_json(),
     //    "calls": [{"cost": {"links_followed", "nodes_allocated", "nodes_released"},
     //               "events": [{"kind", "line", "variable", "owner", "node",
@@ -35,12 +35,17 @@ public:
     // of the input does, with the release lines of the remaining nodes, and a
     // new session starts with the next line as its line 1.
     //
-    // All or nothing, and it never throws: the storage for the answer is
-    // taken before the line runs, as much as the longest step from this
-    // length can need, and the answer is written into it without allocating.
-    // When that storage cannot be taken, the line is refused unread: the
-    // answer says out_of_memory with the session's error line, and nothing
-    // changed. The text is valid until the next call.
+    // A call's value or release lines past kept_output_lines are counted in
+    // one "cut" line, "(N more lines not shown)", so that an answer stays
+    // bounded however long the list is.
+    //
+    // All or nothing, and it never throws: the storage for the longest
+    // answer is taken once, at the start, and each answer is written into it
+    // without allocating, so `clear` and `quit` work on a heap that the list
+    // has filled. When the session that a `quit` starts cannot be made, the
+    // line is refused unread: the answer says out_of_memory with the
+    // session's error line, and nothing changed. The text is valid until
+    // the next call.
     const std::string& run_line(std::string_view line);
 
     // The list as the picture shows it:
@@ -52,8 +57,8 @@ public:
     [[nodiscard]] const std::string& list_json() const { return list_; }
 
 private:
-    // Takes what the line and the next one need before the line runs.
-    void reserve_for_line();
+    // Makes the session that the next `quit` starts, after a `quit`.
+    void make_next_session();
     // Writes the list into list_, then the whole step into `out`.
     void write_step(std::string& out, const playground::Step& step);
     const std::string& quit(const playground::Step& step);
