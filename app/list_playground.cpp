@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,6 +153,29 @@ struct Outcome {
     bool read_failed = false;   // the typed lines could not be read
 };
 
+// Writes the lines of a long step (a display or a clear of a long list) as
+// they come. std::cout writes to the step's record meanwhile, so they go
+// through a stream of their own on standard output's buffer.
+class LinesAsTheyCome final : public playground::LineOutlet {
+public:
+    explicit LinesAsTheyCome(playground::Colours colours)
+        : out_(std::cout.rdbuf()), colours_(colours)
+    {
+    }
+
+    void take_lines(const playground::Step& step, std::size_t count) override
+    {
+        playground::write_lines(step, count, out_, std::cerr, colours_);
+    }
+
+    // Whether everything written arrived.
+    [[nodiscard]] bool written() const { return static_cast<bool>(out_); }
+
+private:
+    std::ostream out_;
+    playground::Colours colours_;
+};
+
 // Runs the session over the input.
 Outcome run_session(const Input& input)
 {
@@ -160,6 +184,14 @@ Outcome run_session(const Input& input)
         input.interactive ? playground::Echo::off : playground::Echo::on,
         input.trace ? playground::Trace::on : playground::Trace::off);
     const playground::Colours shown = colours(input.colour);
+    LinesAsTheyCome outlet(shown);
+    session.set_line_outlet(&outlet);
+    const auto show = [&](const playground::Step& step) {
+        playground::write_step(step, std::cout, std::cerr, shown);
+        outcome.any_rejected = outcome.any_rejected ||
+                               step.outcome == playground::LineOutcome::rejected ||
+                               step.outcome == playground::LineOutcome::out_of_memory;
+    };
     // At a terminal the picture fits its width, asked anew before every step
     // (a window can be resized); scripts and pipes keep the scripts' rule.
     const bool fit_to_terminal = terminal::standard_output_is_terminal();
@@ -171,23 +203,46 @@ Outcome run_session(const Input& input)
     if (input.interactive) {
         typed.emplace(reader, input.history_file);
     }
+    // Reading takes memory too (a line editor's, its history's): when there
+    // is none, the line is refused unread, as a step that ran out of memory
+    // is, and the session goes on; should reading fail so again at once, the
+    // input ends there.
+    bool refused_unread = false;
+    const auto next_line = [&]() -> std::optional<std::string_view> {
+        try {
+            std::optional<std::string_view> line = typed ? typed->next() : reader.next();
+            refused_unread = false;
+            return line;
+        } catch (const std::bad_alloc&) {
+            if (refused_unread) {
+                outcome.read_failed = true;
+                return std::nullopt;
+            }
+            refused_unread = true;
+            show(session.refuse_line());
+            return std::string_view();
+        }
+    };
     // Once standard output has failed, nothing more can be shown.
-    while (std::cout) {
-        const std::optional<std::string_view> line = typed ? typed->next() : reader.next();
+    while (std::cout && outlet.written()) {
+        const std::optional<std::string_view> line = next_line();
         if (!line) {
             if (input.interactive) {
                 std::cout << '\n';  // ends the prompt's line before the release lines
             }
             break;
         }
+        if (refused_unread) {
+            if (!input.interactive) {
+                break;  // as a step that ran out of memory ends a script
+            }
+            continue;
+        }
         if (fit_to_terminal) {
             session.set_picture_columns(terminal::output_columns());
         }
         const playground::Step& step = session.run_line(*line);
-        playground::write_step(step, std::cout, std::cerr, shown);
-        outcome.any_rejected = outcome.any_rejected ||
-                               step.outcome == playground::LineOutcome::rejected ||
-                               step.outcome == playground::LineOutcome::out_of_memory;
+        show(step);
         // Out of memory, a script stops there; at a terminal the learner can
         // free some (clear) and go on.
         if (step.outcome == playground::LineOutcome::quit ||
@@ -195,12 +250,17 @@ Outcome run_session(const Input& input)
             break;
         }
     }
-    if (typed) {
-        outcome.read_failed = typed->failed();
-        typed->save_history();
-    }
-    if (std::cout) {
+    // The list is released first, so that writing the history finds the
+    // memory it needs.
+    if (std::cout && outlet.written()) {
         playground::write_step(session.finish(), std::cout, std::cerr, shown);
+    }
+    if (!outlet.written()) {
+        std::cout.setstate(std::ios::badbit);
+    }
+    if (typed) {
+        outcome.read_failed = outcome.read_failed || typed->failed();
+        typed->save_history();
     }
     return outcome;
 }
@@ -296,7 +356,15 @@ int main(int argc, char* argv[])
     if (const std::optional<int> failure = open_input(files.empty() ? "-" : files.front(), input)) {
         return *failure;
     }
-    const Outcome outcome = run_session(input);
+    Outcome outcome;
+    try {
+        outcome = run_session(input);
+    } catch (const std::bad_alloc&) {
+        // Only setting up can get here: every step, and every line read,
+        // handles its own.
+        std::cerr << "list_playground: out of memory" << std::endl;
+        return EXIT_FAILURE;
+    }
     const bool read_failed = outcome.read_failed || std::ferror(stdin) != 0;
     if (!output_written()) {
         return EXIT_FAILURE;

@@ -23,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <histedit.h>
+#include <new>
+#include <sys/stat.h>
 #include <utility>
 #endif
 
@@ -206,6 +208,9 @@ struct TypedLines::Editor {
         : kept(history_init()), editor(el_init("list_playground", stdin, stdout, stderr)),
           file(std::move(history_file))
     {
+        // A line is kept here without allocating, so that reading one works
+        // when memory has run out.
+        line.reserve(playground::max_line_bytes + 1);
         if (!ready()) {
             return;
         }
@@ -287,18 +292,69 @@ struct TypedLines::Editor {
         write = true;
     }
 
+    // Writes the history into a new file beside the old one and renames it
+    // over the old, so that a write that fails (a full disk, a folder that
+    // cannot be written) leaves the old file whole, with one warning.
     void save()
     {
         if (!write) {
             return;
         }
-        errno = 0;
-        if (history(kept, &event, H_SAVE, file.c_str()) < 0) {
-            const int reason = errno;
-            warn(
-                "cannot write the history file " + playground::quoted(file, 200) +
-                (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
+        try {
+            const std::string failure = write_history();
+            if (!failure.empty()) {
+                std::error_code error;
+                const bool old_file = std::filesystem::exists(file, error);
+                warn(
+                    "cannot write the history file " + playground::quoted(file, 200) + ": " +
+                    failure + (old_file ? "; the old one is left as it was" : ""));
+            }
+        } catch (const std::bad_alloc&) {
+            // No memory even to say so; the old file is whole all the same.
         }
+    }
+
+    // Empty when the history is written, otherwise what went wrong.
+    std::string write_history()
+    {
+        // Through a symbolic link, the file that it names is replaced.
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
+        if (error) {
+            target = file;
+        }
+        std::string written = target.string() + ".XXXXXX";
+        errno = 0;
+        const int descriptor = mkstemp(written.data());
+        if (descriptor < 0) {
+            return std::strerror(errno);
+        }
+        // The old file's permissions stay; a new one is the user's alone, as
+        // mkstemp makes it.
+        struct stat old_file {};
+        if (stat(target.c_str(), &old_file) == 0) {
+            fchmod(descriptor, old_file.st_mode & 07777U);
+        }
+        std::FILE* const stream = fdopen(descriptor, "w");
+        if (stream == nullptr) {
+            const int reason = errno;
+            close(descriptor);
+            unlink(written.c_str());
+            return std::strerror(reason);
+        }
+        // libedit does not check its writes, so the stream is asked.
+        errno = 0;
+        const bool saved = history(kept, &event, H_SAVE_FP, stream) >= 0 &&
+                           std::fflush(stream) == 0 && std::ferror(stream) == 0 &&
+                           fsync(descriptor) == 0;
+        const int reason = errno != 0 ? errno : EIO;
+        if (std::fclose(stream) != 0 || !saved ||
+            std::rename(written.c_str(), target.c_str()) != 0) {
+            const int failure = saved ? errno : reason;
+            unlink(written.c_str());
+            return std::strerror(failure);
+        }
+        return {};
     }
 
     std::optional<std::string_view> next()
@@ -309,10 +365,13 @@ struct TypedLines::Editor {
             failed = count < 0;
             return std::nullopt;
         }
-        line = typed;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
+        // A line longer than max_line_bytes is kept as its first
+        // max_line_bytes + 1 bytes, which the session rejects as too long.
+        std::string_view text(typed);
+        if (!text.empty() && text.back() == '\n') {
+            text.remove_suffix(1);
         }
+        line.assign(text.substr(0, playground::max_line_bytes + 1));
         // A line too long for the session is not kept: it is rejected unread.
         if (has_words(line) && line.size() <= playground::max_line_bytes) {
             history(kept, &event, H_ENTER, line.c_str());

@@ -69,8 +69,9 @@ public:
     // failure shows on std::cin's stream as a script's does).
     [[nodiscard]] bool failed() const;
 
-    // Writes the history to the file named at the start, if any; a file that
-    // cannot be written gets a one-line warning on standard error.
+    // Writes the history to the file named at the start, if any: into a new
+    // file beside it, which then replaces it, so that a write that fails gets
+    // a one-line warning on standard error and leaves the old file whole.
     void save_history();
 
 private:

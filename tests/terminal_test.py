@@ -14,6 +14,7 @@ import fcntl
 import os
 import pty
 import re
+import resource
 import select
 import shutil
 import signal
@@ -63,7 +64,7 @@ def environment(extra):
 class Terminal:
     """The program on a pseudo-terminal `columns` wide."""
 
-    def __init__(self, arguments=(), columns=80, env=None):
+    def __init__(self, arguments=(), columns=80, env=None, before_start=None):
         self.output = bytearray()
         self.seen = 0  # what wait_for has already matched
         self.status = None
@@ -72,6 +73,8 @@ class Terminal:
         if self.pid == 0:
             try:
                 set_columns(0, columns)
+                if before_start:
+                    before_start()
                 os.execve(PROGRAM, [PROGRAM, *arguments], child_env)
             finally:
                 os._exit(127)
@@ -136,6 +139,53 @@ class Terminal:
         os.waitpid(self.pid, 0)
         os.close(self.fd)
         raise AssertionError(f"the program did not end; the screen:\n{screen_text(self.output)}")
+
+    def type_until(self, line, pattern):
+        """Types `line` again and again, as fast as the program reads, until
+        the screen shows `pattern`, then waits until the lines typed ahead
+        have run; keeps only the screen's last lines. Returns the match and
+        the number of lines typed."""
+        compiled = re.compile(pattern)
+        keys = line + ENTER
+        pending = b""
+        typed = 0
+        end = time.monotonic() + 30 * DEADLINE
+        os.set_blocking(self.fd, False)
+        try:
+            while not (found := compiled.search(screen_text(self.output[-8192:]))):
+                if time.monotonic() > end:
+                    raise AssertionError(f"no {pattern!r} after {typed} lines; the screen "
+                                         f"ends:\n{screen_text(self.output)}")
+                if not pending:
+                    pending = keys * 16
+                    typed += 16
+                readable, writable, _ = select.select([self.fd], [self.fd], [], DEADLINE)
+                if readable:
+                    self.output += os.read(self.fd, 1 << 16)
+                    del self.output[: max(0, len(self.output) - 16384)]
+                if writable:
+                    try:
+                        pending = pending[os.write(self.fd, pending) :]
+                    except BlockingIOError:
+                        pass
+        finally:
+            os.set_blocking(self.fd, True)
+        while self.read_more(1.0):
+            del self.output[: max(0, len(self.output) - 16384)]
+        self.seen = 0
+        return found, typed
+
+    def read_more(self, timeout):
+        """Reads what the program wrote within `timeout`; False when nothing came."""
+        before = len(self.output)
+        return self.read(timeout) and len(self.output) > before
+
+    def limit_address_space(self, room):
+        """Lets the program's address space grow by only `room` bytes more."""
+        with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
+            size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+        limit = size * 1024 + room
+        resource.prlimit(self.pid, resource.RLIMIT_AS, (limit, limit))
 
     def last_line(self, prefix):
         lines = screen_text(self.output).split("\n")
@@ -274,6 +324,68 @@ class TerminalTest(unittest.TestCase):
         with open(os.path.join(WORK, "a_script"), "rb") as kept:
             self.assertEqual(kept.read(), script)
         self.assertEqual(os.listdir(os.path.join(WORK, "a_directory")), [])
+
+    def test_out_of_memory(self):
+        """Once typed lines have filled memory with the list (under a limit on
+        the program's address space), a line that adds a node is refused,
+        while clear, a new list, display and quit all work: every node is
+        released once, the history is saved, and the program ends with a
+        status, not a signal."""
+        history = os.path.join(WORK, "history")
+        terminal = Terminal(["--history", history])
+        terminal.limit_address_space(512 * 1024)
+        refused_first, typed = terminal.type_until(
+            b"head 1", r"line (\d+): out of memory; nothing changed\n"
+        )
+        self.assertGreater(int(refused_first[1]), 1000)
+        self.assertGreater(typed, int(refused_first[1]))
+        refused = r"^list_playground: line \d+: out of memory; nothing changed"
+        self.run_steps(
+            terminal,
+            [
+                (b"head -2147483648" + ENTER, refused),
+                (b"x" * 3002 + ENTER, r"^list_playground: line \d+: unknown command"),
+                (b"display" + ENTER, r"^1\n1\n[\s\S]*^head -> .*\ntail -> \[1\] \(node (\d+) of \1\)"),
+                (b"clear" + ENTER, r"^head -> null"),
+                (b"head 75" + ENTER, picture(75)),
+                (b"display" + ENTER, r"^75\n" + picture(75)),
+            ],
+        )
+        terminal.type(b"quit" + ENTER)
+        terminal.wait_for(r"^ memory is free for node with data 75\n")
+        self.assertEqual(terminal.finish(), 1)  # lines were refused
+        with open(history, "rb") as written:  # libedit writes a space as \040
+            self.assertTrue(written.read().endswith(b"\nclear\nhead\\04075\ndisplay\nquit\n"))
+
+    def test_history_write_fails(self):
+        """A history file that cannot be written whole (here the disk is full:
+        a limit on the size of the files that the program writes) gets one
+        warning, and the old file is left whole, with nothing beside it."""
+        history = os.path.join(WORK, "history")
+        first = Terminal(["--history", history])
+        self.run_steps(first, [(b"head 7" + ENTER, picture(7))])
+        self.end_session(first)
+        with open(history, "rb") as written:
+            old = written.read()
+
+        def ignore_file_size_signal():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails with EFBIG instead
+
+        second = Terminal(["--history", history], before_start=ignore_file_size_signal)
+        resource.prlimit(second.pid, resource.RLIMIT_FSIZE, (len(old) + 1024,) * 2)
+        comments = [b"# a comment long enough to fill the file " + b"%03d" % n for n in range(64)]
+        self.run_steps(second, [(comment + ENTER, r"^") for comment in comments])
+        self.end_session(second)
+        shown = screen_text(second.output)
+        self.assertRegex(
+            shown,
+            r"\nlist_playground: warning: cannot write the history file '.*history': File too "
+            r"large; the old one is left as it was\n",
+        )
+        self.assertEqual(shown.count("list_playground: warning:"), 1)
+        with open(history, "rb") as kept:
+            self.assertEqual(kept.read(), old)
+        self.assertEqual(sorted(os.listdir(WORK)), ["history", "home"])
 
     def test_colour(self):
         """At a terminal lines are coloured unless NO_COLOR is set or
