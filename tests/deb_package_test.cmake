@@ -2,7 +2,9 @@
 #
 #   cmake -DDEB=<glob of the .deb> -DCASE=lintian -DLINTIAN=<lintian> -P deb_package_test.cmake
 #   cmake -DDEB=<glob of the .deb> -DCASE=install -DWORK_DIR=<scratch> -DDPKG=<dpkg>
-#         [-DPKG_CONFIG=<pkg-config>] -DCASES=<tests/playground> -P deb_package_test.cmake
+#         [-DPKG_CONFIG=<pkg-config>] -DCASES=<tests/playground>
+#         [-DDEMONSTRATION_MAP=<map> -DPLAYGROUND_MAP=<map> -DBUILD_DIR=<build tree>]
+#         -P deb_package_test.cmake
 #
 # Cases:
 #   lintian  lintian reports no error (an "E:" line); its whole report is
@@ -11,7 +13,9 @@
 #            programs, their manual pages (compressed), the library with its
 #            header, CMake package and pkg-config file, and Debian's files;
 #            both programs run from there, and pkg-config (if given) finds
-#            the header and the library in the unpacked tree
+#            the header and the library in the unpacked tree; with the
+#            programs' linker maps, the copyright file names every library
+#            linked into each program
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -57,6 +61,13 @@ elseif(CASE STREQUAL "install")
     endforeach()
     if(missing)
         message(FATAL_ERROR "${deb} lacks: ${missing}")
+    endif()
+
+    if(PLAYGROUND_MAP)
+        include("${CMAKE_CURRENT_LIST_DIR}/copyright_check.cmake")
+        set(copyright "${root}/usr/share/doc/single-linked-list/copyright")
+        check_copyright_names_linked_code("${copyright}" single_linked_list "${DEMONSTRATION_MAP}" "${BUILD_DIR}")
+        check_copyright_names_linked_code("${copyright}" list_playground "${PLAYGROUND_MAP}" "${BUILD_DIR}")
     endif()
 
     # Each program through its own test, in a scope of its own.
