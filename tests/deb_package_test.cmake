@@ -19,6 +19,12 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
+# lintian takes a few seconds here, up to a minute on a busy machine.
+set(lintian_seconds 240)
+
 file(GLOB deb "${DEB}")
 list(LENGTH deb count)
 if(NOT count EQUAL 1)
@@ -29,7 +35,7 @@ if(CASE STREQUAL "lintian")
     # Exit status 1 is lintian's own failure; 2, which --show-overrides
     # gives whenever an override was used, is left to the E: lines.
     execute_process(COMMAND "${LINTIAN}" --pedantic --display-info --show-overrides "${deb}"
-        OUTPUT_VARIABLE report ERROR_VARIABLE complaints RESULT_VARIABLE status)
+        OUTPUT_VARIABLE report ERROR_VARIABLE complaints RESULT_VARIABLE status TIMEOUT ${lintian_seconds})
     string(REGEX MATCHALL "(^|\n)E: [^\n]*" errors "${report}")
     if(errors OR NOT (status EQUAL 0 OR status EQUAL 2))
         message(FATAL_ERROR "lintian (status ${status}) on ${deb}:\n${report}${complaints}")
@@ -39,7 +45,7 @@ elseif(CASE STREQUAL "install")
     file(REMOVE_RECURSE "${WORK_DIR}")
     set(root "${WORK_DIR}/root")
     file(MAKE_DIRECTORY "${root}")
-    execute_process(COMMAND "${DPKG}" -x "${deb}" "${root}" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${DPKG}" -x "${deb}" "${root}" COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 
     set(missing "")
     foreach(file IN ITEMS
@@ -91,7 +97,7 @@ elseif(CASE STREQUAL "install")
             list(GET variable_and_file 0 variable)
             list(GET variable_and_file 1 file)
             execute_process(COMMAND "${PKG_CONFIG}" --variable=${variable} linked_list
-                OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+                OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
             if(NOT EXISTS "${dir}/${file}")
                 message(FATAL_ERROR "pkg-config's ${variable} '${dir}' holds no ${file}")
             endif()

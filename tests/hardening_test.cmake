@@ -17,6 +17,10 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
+
 set(failures "")
 set(report "")
 macro(fail what)
@@ -89,9 +93,9 @@ endforeach()
 
 # In effect, first what both formats show in the code.
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${PROGRAM}"
-    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn --disassemble=main "${PROGRAM}"
-    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 # The C library is linked in whole with its own __*_chk functions, so only
 # a call to one (or a jump, a tail call) shows that fortified headers chose it.
 string(REGEX MATCHALL "\n *[0-9a-f]+:[\t ]+(call|jmp)q?[\t ]+[^\n<]*<(__imp_)?__[a-z0-9_]+_chk>" checked_calls "${code}")
@@ -195,10 +199,10 @@ endif()
 protection("standard library assertions" ${asserted} ASKED "-D_GLIBCXX_ASSERTIONS" SHOWS "${shows}")
 
 if(FORMAT STREQUAL "ELF")
-    execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 
     # GCC probes only a frame of a page or more, or of a variable size.
     string(REGEX MATCHALL "\n[^\n]*[\t ]or[lq]?[\t ]+\\$0x0,[^\n]*\\(%rsp\\)" probes "${code}")
@@ -283,8 +287,8 @@ if(FORMAT STREQUAL "ELF")
         protection("address randomisation (PIE)" ${pie} ASKED "${asked}" SHOWS "${shows}")
     endif()
 else()
-    execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
     foreach(characteristic IN ITEMS HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
         set(has_${characteristic} OFF)
         if(headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+${characteristic}\n")
