@@ -4,8 +4,8 @@
 # it started, after linked_list_run_seconds (tests/bounded_run.cmake); a test
 # gets linked_list_test_seconds unless it is given a limit of its own. Natively
 # the slowest of those tests takes 2.5 s (a debug build); under an emulator a
-# run may first have to start it: wine makes its prefix once, in some 25 s,
-# and then starts in a second or two.
+# run may first have to start it: wine makes its prefix once, in 22 s here,
+# and then a test takes 1.3 s at most.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(linked_list_run_seconds 120)
     set(linked_list_test_seconds 300)
