@@ -20,7 +20,11 @@ function(linked_list_link_like_the_program target)
         else()
             set(static_link -static)
         endif()
+        # The linker's map names every archive member and object that went
+        # into the program, which the package tests hold the copyright file to.
+        set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
         target_link_options(${target} PRIVATE
-            ${static_link} -ffunction-sections -fdata-sections LINKER:--gc-sections)
+            ${static_link} -ffunction-sections -fdata-sections LINKER:--gc-sections "LINKER:-Map=${map}")
+        set_target_properties(${target} PROPERTIES LINKED_LIST_LINK_MAP "${map}")
     endif()
 endfunction()

@@ -9,15 +9,21 @@
 #   cmake -DROUTE=find_package|project|list|programs|pkg_config -DSOURCE_DIR=<project>
 #         -DBUILD_DIR=<our build> -DWORK_DIR=<scratch> -DGENERATOR=... -DCXX_COMPILER=...
 #         -DCXX_FLAGS=... -DLINKER_FLAGS=... -DBUILD_TYPE=... [-DPKG_CONFIG=<pkg-config>]
-#         -P consumer_test.cmake
+#         [-DRUN_SECONDS=<limit of the consumer's run>] -P consumer_test.cmake
+#
+# Each step is bounded in time: a configure or build by build_seconds, the
+# consumer's run and its output as bounded_run.cmake bounds them.
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/bounded_run.cmake")
+set(build_seconds 240)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+        TIMEOUT ${build_seconds})
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
     endif()
@@ -26,8 +32,10 @@ endfunction()
 # Runs the consumer's program and compares what it prints with what it should.
 function(check_output program)
     set(output_file "${WORK_DIR}/output.txt")
-    execute_process(COMMAND "${program}" OUTPUT_FILE "${output_file}" RESULT_VARIABLE status)
-    file(READ "${output_file}" actual)
+    bounded_command(command "${program}")
+    execute_process(COMMAND ${command} OUTPUT_FILE "${output_file}" RESULT_VARIABLE status
+        TIMEOUT ${run_timeout})
+    read_bounded(actual "${output_file}")
     file(READ "${SOURCE_DIR}/tests/consumer/expected_output.txt" expected)
     if(NOT status EQUAL 0 OR NOT actual STREQUAL expected)
         message(FATAL_ERROR "the consumer printed (status ${status}):\n${actual}\nexpected:\n${expected}")
@@ -48,7 +56,8 @@ if(ROUTE STREQUAL "pkg_config")
     get_filename_component(pc_dir "${pc_file}" DIRECTORY)
     set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
     execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs linked_list
-        OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY
+        TIMEOUT ${build_seconds})
     separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
     separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
     separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
@@ -83,7 +92,7 @@ run("${CMAKE_COMMAND}" --build "${consumer_build}")
 # (and our programs, when asked for). The lines with a path (a folder's own
 # targets, a custom command's output) may hold any name and are left out.
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${consumer_build}" --target help
-    OUTPUT_VARIABLE targets)
+    OUTPUT_VARIABLE targets TIMEOUT ${build_seconds})
 string(REPLACE "\n" ";" targets "${targets}")
 list(FILTER targets EXCLUDE REGEX "/")
 if(ROUTE STREQUAL "programs")

@@ -6,9 +6,13 @@
 # order, up to the end of the code block or up to `$ echo $?` and the exit
 # status (0 when it is not shown).
 #
-#   cmake -DDOCUMENT=<file.md> -DPROGRAM=<list_playground> -P doc_transcript_test.cmake
+#   cmake -DDOCUMENT=<file.md> -DPROGRAM=<list_playground> [-DRUN_SECONDS=<limit>]
+#         -P doc_transcript_test.cmake
+#
+# Each run is bounded in time and output (bounded_run.cmake).
 
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/bounded_run.cmake")
 
 get_filename_component(document_name "${DOCUMENT}" NAME_WE)
 set(transcripts 0)
@@ -16,19 +20,25 @@ set(transcripts 0)
 # Runs transcript number `number` and fails when the program does otherwise.
 function(check_transcript number script options expected expected_status)
     # Standard output is flushed at every step and standard error is
-    # unbuffered, so one pipe for both keeps them in the transcript's order.
+    # unbuffered, so one file for both keeps them in the transcript's order.
     set(script_file "${CMAKE_CURRENT_BINARY_DIR}/${document_name}_transcript_${number}.txt")
+    set(output_file "${CMAKE_CURRENT_BINARY_DIR}/${document_name}_transcript_${number}.out")
     file(WRITE "${script_file}" "${script}")
+    bounded_command(command "${PROGRAM}" ${options})
     execute_process(
-        COMMAND "${PROGRAM}" ${options}
+        COMMAND ${command}
         INPUT_FILE "${script_file}"
-        OUTPUT_VARIABLE actual
-        ERROR_VARIABLE actual
-        RESULT_VARIABLE status)
+        OUTPUT_FILE "${output_file}"
+        ERROR_FILE "${output_file}"
+        RESULT_VARIABLE status
+        TIMEOUT ${run_timeout})
+    read_bounded(actual "${output_file}")
     if(NOT actual STREQUAL expected OR NOT status STREQUAL expected_status)
-        message(FATAL_ERROR "${DOCUMENT}: transcript ${number} differs from what the program does\n"
+        run_limit_report(limit "${status}")
+        string(SUBSTRING "${actual}" 0 4096 actual)
+        message(FATAL_ERROR "${DOCUMENT}: transcript ${number} differs from what the program does\n${limit}"
             "--- documented (exit status ${expected_status}):\n${expected}"
-            "--- actual (exit status ${status}):\n${actual}")
+            "--- actual (exit status ${status}, at most 4096 bytes shown):\n${actual}")
     endif()
 endfunction()
 

@@ -3,17 +3,23 @@
 # build.ninja) and in effect (what the binary shows: ELF program headers,
 # dynamic section, notes and code, or the PE header and code). Fails when a
 # flag is missing, or when a protection that must be in effect is not. Those
-# that a binary of ours cannot show (a CET note, checked *_chk calls) are
-# reported with the reason, never as failures (docs/releases.md).
+# that are not ours to give (a CET note, the checked __*_chk calls, which
+# only the code of libraries linked in makes) are reported with what the
+# binary shows, never as failures (docs/releases.md).
 #
 #   cmake -DPROGRAM=<binary> -DTARGET=<target name> -DBUILD_DIR=<build tree>
 #         -DFORMAT=ELF|PE -DREADELF=<readelf> -DOBJDUMP=<objdump>
-#         [-DPOSITION_INDEPENDENT=ON] -P hardening_test.cmake
+#         [-DPOSITION_INDEPENDENT=ON] [-DMAP=<the linker's map>] -P hardening_test.cmake
 #
 # POSITION_INDEPENDENT: the ELF program must be position-independent, so that
-# its addresses are randomised.
+# its addresses are randomised. MAP: the checked calls are counted by where
+# their code came from, each library's archive or our own objects.
 
 cmake_minimum_required(VERSION 3.25)
+
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
 
 set(failures "")
 set(report "")
@@ -87,14 +93,73 @@ endforeach()
 
 # In effect, first what both formats show in the code.
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${PROGRAM}"
-    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn --disassemble=main "${PROGRAM}"
-    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 # The C library is linked in whole with its own __*_chk functions, so only
-# a call to one shows that the fortified headers chose it.
-string(REGEX MATCHALL "[\t ](call|jmp)q?[\t ]+[^\n<]*<(__imp_)?__[a-z0-9_]+_chk>" checked_calls "${code}")
+# a call to one (or a jump, a tail call) shows that fortified headers chose it.
+string(REGEX MATCHALL "\n *[0-9a-f]+:[\t ]+(call|jmp)q?[\t ]+[^\n<]*<(__imp_)?__[a-z0-9_]+_chk>" checked_calls "${code}")
 list(FILTER checked_calls EXCLUDE REGEX "__stack_chk")
 list(LENGTH checked_calls checked_call_count)
+
+# Where the code of each checked call came from, by the input section of the
+# linker's map that holds its address: `<archive> <count>` for each library,
+# `our objects <count>` for the build's own (LTO's partitions of them too).
+# Both the map's sections and the calls come in the order of their addresses.
+function(checked_calls_by_origin out)
+    file(READ "${MAP}" map)
+    string(FIND "${map}" "\nLinker script and memory map" at)
+    string(SUBSTRING "${map}" ${at} -1 map)
+    string(REGEX MATCHALL "\n \\.text[^ \n]*[ \n]+0x[0-9a-f]+ +0x[0-9a-f]+ [^\n]+" sections "${map}")
+    set(origins "")
+    set(section 0)
+    list(LENGTH sections section_count)
+    foreach(call IN LISTS checked_calls)
+        string(REGEX MATCH "^\n *([0-9a-f]+):" call "${call}")
+        math(EXPR address "0x${CMAKE_MATCH_1}")
+        set(origin "")
+        while(section LESS section_count)
+            list(GET sections ${section} entry)
+            string(REGEX MATCH "0x([0-9a-f]+) +0x([0-9a-f]+) ([^\n]+)$" entry "${entry}")
+            math(EXPR start "0x${CMAKE_MATCH_1}")
+            math(EXPR end "0x${CMAKE_MATCH_1} + 0x${CMAKE_MATCH_2}")
+            if(address LESS end AND address GREATER_EQUAL start)
+                set(origin "${CMAKE_MATCH_3}")
+                break()
+            endif()
+            math(EXPR section "${section} + 1")
+        endwhile()
+        if(NOT origin)
+            set(origin "an unknown object")
+        elseif(origin MATCHES "^(/[^(]+\\.a)\\(")
+            file(REAL_PATH "${CMAKE_MATCH_1}" archive)
+            cmake_path(GET archive FILENAME origin)
+        else()
+            cmake_path(IS_PREFIX BUILD_DIR "${origin}" NORMALIZE ours)
+            if(ours OR NOT IS_ABSOLUTE "${origin}" OR origin MATCHES "\\.ltrans\\.o$")
+                set(origin "our objects")
+            endif()
+        endif()
+        list(APPEND origins "${origin}")
+    endforeach()
+    set(counts "")
+    set(distinct ${origins})
+    list(REMOVE_DUPLICATES distinct)
+    foreach(origin IN LISTS distinct)
+        set(count 0)
+        foreach(each IN LISTS origins)
+            if(each STREQUAL origin)
+                math(EXPR count "${count} + 1")
+            endif()
+        endforeach()
+        list(APPEND counts "${count} in ${origin}")
+    endforeach()
+    if(NOT "our objects" IN_LIST distinct)
+        list(APPEND counts "none in our objects")
+    endif()
+    list(JOIN counts ", " counts)
+    set(${out} "${counts}" PARENT_SCOPE)
+endfunction()
 string(REGEX MATCHALL "endbr64" landing_pads "${code}")
 list(LENGTH landing_pads landing_pad_count)
 
@@ -110,7 +175,14 @@ protection("stack protector" ${canary} REQUIRED
 set(fortified "")
 if(checked_call_count GREATER 0)
     set(fortified IN_EFFECT)
-    set(shows "${checked_call_count} calls to checked __*_chk functions")
+    set(jumps ${checked_calls})
+    list(FILTER jumps INCLUDE REGEX "[\t ]jmpq?[\t ]")
+    list(LENGTH jumps tail_calls)
+    set(shows "${checked_call_count} calls to checked __*_chk functions (${tail_calls} of them tail calls)")
+    if(MAP)
+        checked_calls_by_origin(origins)
+        string(APPEND shows ": ${origins}")
+    endif()
 else()
     set(shows "no call to a checked __*_chk function: the code calls nothing that the fortified headers guard")
 endif()
@@ -127,10 +199,10 @@ endif()
 protection("standard library assertions" ${asserted} ASKED "-D_GLIBCXX_ASSERTIONS" SHOWS "${shows}")
 
 if(FORMAT STREQUAL "ELF")
-    execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
 
     # GCC probes only a frame of a page or more, or of a variable size.
     string(REGEX MATCHALL "\n[^\n]*[\t ]or[lq]?[\t ]+\\$0x0,[^\n]*\\(%rsp\\)" probes "${code}")
@@ -215,8 +287,8 @@ if(FORMAT STREQUAL "ELF")
         protection("address randomisation (PIE)" ${pie} ASKED "${asked}" SHOWS "${shows}")
     endif()
 else()
-    execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
     foreach(characteristic IN ITEMS HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
         set(has_${characteristic} OFF)
         if(headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+${characteristic}\n")

@@ -6,9 +6,13 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
+
 get_filename_component(program "${PAGE}" NAME_WE)
 execute_process(COMMAND "${GROFF}" -ww -man -Tutf8 "${PAGE}"
-    OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings RESULT_VARIABLE status)
+    OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings RESULT_VARIABLE status TIMEOUT ${tool_seconds})
 if(NOT status EQUAL 0 OR warnings)
     message(FATAL_ERROR "groff (status ${status}) on ${PAGE}:\n${warnings}")
 endif()

@@ -1,10 +1,14 @@
 # Unpacks a release archive into an empty folder, checks that it holds the
 # programs (and with MAN_PAGES their manual pages), the library with its
 # header, CMake package and pkg-config file, the README and the LICENSE, and
-# runs the program from there (through the emulator, if any).
+# runs the program from there (through the emulator, if any). With the
+# programs' linker maps (a static Linux build), it also holds the copyright
+# file, which names every library linked into each program.
 #
 #   cmake -DARCHIVE=<.tar.gz|.zip> -DWORK_DIR=<scratch> -DEXECUTABLE_SUFFIX=<.exe or empty>
-#         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -DMAN_PAGES=0|1 -P package_test.cmake
+#         [-DEMULATOR=<runner>] -DLINE_ENDING=LF|CRLF -DMAN_PAGES=0|1
+#         [-DDEMONSTRATION_MAP=<map> -DPLAYGROUND_MAP=<map> -DBUILD_DIR=<build tree>]
+#         -P package_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -32,6 +36,9 @@ set(expected_files
 if(MAN_PAGES)
     list(APPEND expected_files share/man/man1/single_linked_list.1 share/man/man1/list_playground.1)
 endif()
+if(PLAYGROUND_MAP)
+    list(APPEND expected_files share/doc/single_linked_list/copyright)
+endif()
 set(missing "")
 foreach(file IN LISTS expected_files)
     if(NOT EXISTS "${root}/${file}")
@@ -44,6 +51,13 @@ if(NOT library)
 endif()
 if(missing)
     message(FATAL_ERROR "${archive_name} lacks: ${missing}")
+endif()
+
+if(PLAYGROUND_MAP)
+    include("${CMAKE_CURRENT_LIST_DIR}/copyright_check.cmake")
+    set(copyright "${root}/share/doc/single_linked_list/copyright")
+    check_copyright_names_linked_code("${copyright}" single_linked_list "${DEMONSTRATION_MAP}" "${BUILD_DIR}")
+    check_copyright_names_linked_code("${copyright}" list_playground "${PLAYGROUND_MAP}" "${BUILD_DIR}")
 endif()
 
 set(PROGRAM "${root}/bin/single_linked_list${EXECUTABLE_SUFFIX}")

@@ -6,13 +6,17 @@ Each test file runs as
     test_file.py --site DIR --screenshots DIR --terminal PROGRAM [ARGUMENT...]
 
 where --terminal names the terminal program list_playground (with its runner, if
-it needs one).
+it needs one). Every process that a test starts is killed with its process group
+when the test is done with it, also on a failure or a timeout.
 """
 import argparse
 import contextlib
 import functools
 import http.server
 import os
+import resource
+import signal
+import subprocess
 import sys
 import tempfile
 import threading
@@ -26,6 +30,8 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGUMENTS = None
 DRIVER = None
+TERMINAL_SECONDS = 60  # for a run of the terminal program, which takes a second
+OUTPUT_LIMIT = 1 << 20  # bytes that it may write
 RELEASE = " memory is free for node with data "
 DESKTOP = (1280, 1000)
 PHONE = (390, 844)
@@ -41,11 +47,47 @@ def start_browser():
                      "--user-data-dir=" + tempfile.mkdtemp(prefix="page-test-chromium-")):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    DRIVER = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    # chromedriver leads a process group of its own, with the browser in it.
+    service = Service("/usr/bin/chromedriver", popen_kw={"start_new_session": True})
+    DRIVER = webdriver.Chrome(service=service, options=options)
+
+
+def kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def stop_browser():
-    DRIVER.quit()
+    try:
+        DRIVER.quit()
+    finally:
+        kill_group(DRIVER.service.process.pid)
+
+
+def run_terminal(arguments=(), input=b""):
+    """What the terminal program prints, standard output and error together, for
+    `input` on standard input. It is killed, with its process group, after
+    TERMINAL_SECONDS, and cannot write more than OUTPUT_LIMIT bytes."""
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen(
+            ARGUMENTS.terminal + list(arguments), stdin=subprocess.PIPE, stdout=output,
+            stderr=subprocess.STDOUT, start_new_session=True,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE,
+                                                  (OUTPUT_LIMIT, OUTPUT_LIMIT)))
+        try:
+            try:
+                process.stdin.write(input)
+            except BrokenPipeError:  # it did not read it all
+                pass
+            process.stdin.close()
+            process.wait(timeout=TERMINAL_SECONDS)
+        finally:
+            kill_group(process.pid)
+            process.wait()
+        output.seek(0)
+        return output.read(OUTPUT_LIMIT)
 
 
 def page_url(fragment=""):

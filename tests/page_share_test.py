@@ -5,7 +5,6 @@ page_browser.py says.
 """
 import os
 import shutil
-import subprocess
 import tempfile
 import time
 import urllib.parse
@@ -97,9 +96,7 @@ class Downloads:
 
 
 def terminal_output(script_path):
-    result = subprocess.run(browser.ARGUMENTS.terminal + [script_path], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, check=False)
-    return result.stdout.decode().splitlines()
+    return browser.run_terminal([script_path]).decode().splitlines()
 
 
 def page_output():

@@ -3,7 +3,6 @@ against the terminal program, the keys, the buttons, a full heap, and the page
 served over HTTP. Run as page_browser.py says.
 """
 import os
-import subprocess
 import sys
 from dataclasses import dataclass, field
 from typing import List, Optional
@@ -93,11 +92,10 @@ class ScriptedSession(PageTestCase):
         # The page prints what the terminal program prints for the same lines,
         # which echoes each valid command as the page shows what was typed.
         script = "".join(step.line + "\n" for step in SESSION)
-        terminal = subprocess.run(browser.ARGUMENTS.terminal, input=script.encode(),
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
+        terminal = browser.run_terminal(input=script.encode())
         page = [line["text"] for line in lines if line["kind"] != "page" and
                 not (line["kind"] == "prompt" and line["outcome"] == "rejected")]
-        self.assertEqual(page, terminal.stdout.decode().splitlines())
+        self.assertEqual(page, terminal.decode().splitlines())
 
 
 class History(PageTestCase):

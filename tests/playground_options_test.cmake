@@ -5,7 +5,9 @@
 #
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner;args>] -DLINE_ENDING=LF|CRLF
 #         -DCASES=<tests/playground> -DWORK_DIR=<scratch dir> -DCASE=<case>
-#         -P playground_options_test.cmake
+#         [-DRUN_SECONDS=<limit>] -P playground_options_test.cmake
+#
+# The run is bounded in time and output (bounded_run.cmake).
 #
 # Cases:
 #   colour_always, colour_alone, colour_always_over_no_color
@@ -105,16 +107,18 @@ endif()
 # The output goes to files, read back as bytes, so that CR LF stays as written.
 set(output_file "${WORK_DIR}/playground_options_${CASE}.out")
 set(errors_file "${WORK_DIR}/playground_options_${CASE}.err")
+include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+bounded_command(command "${CMAKE_COMMAND}" -E env ${environment} ${EMULATOR} "${PROGRAM}" ${arguments})
 execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env ${environment} ${EMULATOR} "${PROGRAM}" ${arguments}
+    COMMAND ${command}
     ${input_option}
     OUTPUT_FILE "${output_file}"
     ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status)
-
-include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+    RESULT_VARIABLE status
+    TIMEOUT ${run_timeout})
 
 set(failures "")
+run_limit_report(failures "${status}")
 if(NOT status STREQUAL "${expected_status}")
     string(APPEND failures "exit status: expected ${expected_status}, got '${status}'\n")
 endif()

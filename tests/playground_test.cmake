@@ -3,7 +3,11 @@
 #
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner;args>] -DLINE_ENDING=LF|CRLF
 #         -DCASES=<tests/playground> -DWORK_DIR=<scratch dir> -DVERSION=<x.y.z>
-#         -DCASE=<case> [-DSTATUS=<expected exit status>] -P playground_test.cmake
+#         -DCASE=<case> [-DSTATUS=<expected exit status>] [-DRUN_SECONDS=<limit>]
+#         -P playground_test.cmake
+#
+# The run is bounded in time and output (bounded_run.cmake): out_of_memory's
+# shell and what it starts are ended together.
 #
 # Cases:
 #   script:NAME       CASES/NAME.txt on standard input; expects CASES/NAME.out,
@@ -147,6 +151,8 @@ set(input_option "")
 if(input_file)
     set(input_option INPUT_FILE "${input_file}")
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+bounded_command(command ${command})
 # The output goes to files, read back as bytes: execute_process would drop the
 # CR of every CR LF if it captured the output itself.
 execute_process(
@@ -154,11 +160,11 @@ execute_process(
     ${input_option}
     OUTPUT_FILE "${output_file}"
     ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status)
-
-include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+    RESULT_VARIABLE status
+    TIMEOUT ${run_timeout})
 
 set(failures "")
+run_limit_report(failures "${status}")
 if(NOT status STREQUAL "${expected_status}")
     string(APPEND failures "exit status: expected ${expected_status}, got '${status}'\n")
 endif()
@@ -166,9 +172,10 @@ if(check_output)
     check_bytes("standard output" "${output_file}" "${expected_output}")
 endif()
 if(DEFINED expected_errors_pattern)
-    file(READ "${errors_file}" errors)
+    read_bounded(errors "${errors_file}")
     if(NOT errors MATCHES "${expected_errors_pattern}")
-        string(APPEND failures "standard error: expected ${expected_errors_pattern}, got:\n${errors}\n")
+        string(SUBSTRING "${errors}" 0 4096 errors)
+        string(APPEND failures "standard error: expected ${expected_errors_pattern}, got (at most 4096 bytes shown):\n${errors}\n")
     endif()
 else()
     check_bytes("standard error" "${errors_file}" "${expected_errors}")

@@ -1,7 +1,9 @@
 # Runs the built program as a process and checks its whole output byte for byte.
 #
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner;args>] -DLINE_ENDING=LF|CRLF
-#         -DCASE=<case> -P program_test.cmake
+#         -DCASE=<case> [-DRUN_SECONDS=<limit>] -P program_test.cmake
+#
+# The run is bounded in time and output (bounded_run.cmake).
 #
 # Cases:
 #   plain          no arguments
@@ -60,16 +62,18 @@ set(input_option "")
 if(input_file)
     set(input_option INPUT_FILE "${input_file}")
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+bounded_command(command ${command})
 execute_process(
     COMMAND ${command}
     ${input_option}
     OUTPUT_FILE "${output_file}"
     ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status)
-
-include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
+    RESULT_VARIABLE status
+    TIMEOUT ${run_timeout})
 
 set(failures "")
+run_limit_report(failures "${status}")
 if(expect_success)
     if(NOT status STREQUAL "0")
         string(APPEND failures "exit status: expected 0, got '${status}'\n")

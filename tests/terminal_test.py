@@ -6,7 +6,10 @@ at a terminal and the picture fitted to the terminal's width.
     terminal_test.py --program <list_playground> --work <scratch dir> [unittest names]
 
 Every wait has a deadline, so that a hang fails the test instead of
-blocking it. Run by CTest only on Linux, for a program built with libedit.
+blocking it; what a program writes is kept up to OUTPUT_LIMIT bytes, so that
+one that loops fails the test without filling the memory; and a program still
+running when a test ends is killed with its process group. Run by CTest only
+on Linux, for a program built with libedit.
 """
 
 import argparse
@@ -28,6 +31,7 @@ import unittest
 PROGRAM = ""
 WORK = ""
 DEADLINE = 10.0  # seconds for anything to show up
+OUTPUT_LIMIT = 1 << 20  # bytes kept of what a program writes
 
 UP = b"\x1b[A"
 RIGHT = b"\x1b[C"
@@ -61,14 +65,25 @@ def environment(extra):
     return env
 
 
+def kill_group(pid):
+    """Kills the process group that `pid` leads, if any of it is left."""
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 class Terminal:
     """The program on a pseudo-terminal `columns` wide."""
+
+    running = []  # those not yet ended, for TerminalTest.tearDown
 
     def __init__(self, arguments=(), columns=80, env=None, before_start=None):
         self.output = bytearray()
         self.seen = 0  # what wait_for has already matched
         self.status = None
         child_env = environment(env or {})
+        # The child leads a session of its own, and so a process group.
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
@@ -78,6 +93,7 @@ class Terminal:
                 os.execve(PROGRAM, [PROGRAM, *arguments], child_env)
             finally:
                 os._exit(127)
+        Terminal.running.append(self)
         self.wait_for(r"^> ")
         self.wait_for_editing()
 
@@ -91,6 +107,8 @@ class Terminal:
         except OSError:  # EIO: the program has ended
             return False
         self.output += data
+        if len(self.output) > OUTPUT_LIMIT:
+            raise AssertionError(f"the program wrote more than {OUTPUT_LIMIT} bytes")
         return bool(data)
 
     def wait_for_editing(self):
@@ -132,12 +150,10 @@ class Terminal:
         while time.monotonic() < end:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
-                os.close(self.fd)
+                self.end()
                 return os.waitstatus_to_exitcode(status)
             time.sleep(0.05)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        os.close(self.fd)
+        self.end()
         raise AssertionError(f"the program did not end; the screen:\n{screen_text(self.output)}")
 
     def type_until(self, line, pattern):
@@ -187,6 +203,17 @@ class Terminal:
         limit = size * 1024 + room
         resource.prlimit(self.pid, resource.RLIMIT_AS, (limit, limit))
 
+    def end(self):
+        """Kills whatever is left of the program's process group, and lets it go."""
+        if self in Terminal.running:
+            Terminal.running.remove(self)
+            kill_group(self.pid)
+            try:
+                os.waitpid(self.pid, 0)
+            except ChildProcessError:  # finish() has waited for it
+                pass
+            os.close(self.fd)
+
     def last_line(self, prefix):
         lines = screen_text(self.output).split("\n")
         return [line for line in lines if line.startswith(prefix)][-1]
@@ -205,6 +232,10 @@ class TerminalTest(unittest.TestCase):
     def setUp(self):
         shutil.rmtree(WORK, ignore_errors=True)
         os.makedirs(WORK)
+
+    def tearDown(self):
+        for terminal in list(Terminal.running):
+            terminal.end()
 
     def run_steps(self, terminal, steps):
         """Types each step's keys, then waits for what it shows and the next prompt."""
@@ -437,20 +468,33 @@ class TerminalTest(unittest.TestCase):
         history file is not used."""
         controller, typed = pty.openpty()
         history = os.path.join(WORK, "history")
-        process = subprocess.Popen(
-            [PROGRAM, "--history", history],
-            stdin=typed,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            env=environment({}),
-        )
-        os.close(typed)
-        os.write(controller, b"head 1\n" + CTRL_D)
-        try:
-            out, errors = process.communicate(timeout=DEADLINE)
-        finally:
-            process.kill()
-            os.close(controller)
+        # Its output goes to files that it cannot write past OUTPUT_LIMIT.
+        with open(os.path.join(WORK, "out"), "w+b") as out_file, open(
+            os.path.join(WORK, "errors"), "w+b"
+        ) as errors_file:
+            process = subprocess.Popen(
+                [PROGRAM, "--history", history],
+                stdin=typed,
+                stdout=out_file,
+                stderr=errors_file,
+                env=environment({}),
+                start_new_session=True,
+                preexec_fn=lambda: resource.setrlimit(
+                    resource.RLIMIT_FSIZE, (OUTPUT_LIMIT, OUTPUT_LIMIT)
+                ),
+            )
+            os.close(typed)
+            os.write(controller, b"head 1\n" + CTRL_D)
+            try:
+                process.wait(timeout=DEADLINE)
+            finally:
+                kill_group(process.pid)
+                process.wait()
+                os.close(controller)
+            out_file.seek(0)
+            out = out_file.read(OUTPUT_LIMIT)
+            errors_file.seek(0)
+            errors = errors_file.read(OUTPUT_LIMIT)
         self.assertRegex(
             out,
             rb"^list_playground \S+: a singly linked list of your own\. Type help for the "

@@ -7,11 +7,15 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
+
 execute_process(
     COMMAND "${NM}" -C "${BINARY}"
     OUTPUT_VARIABLE symbols
     ERROR_VARIABLE errors
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status TIMEOUT ${tool_seconds})
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} -C ${BINARY} failed (${status}):\n${errors}")
 endif()

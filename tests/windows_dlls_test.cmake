@@ -5,10 +5,14 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+# Each run of a tool here takes a second or so; a hang ends well within the
+# test's own limit.
+set(tool_seconds 45)
+
 execute_process(
     COMMAND "${OBJDUMP}" -p "${PROGRAM}"
     OUTPUT_VARIABLE headers
-    RESULT_VARIABLE status)
+    RESULT_VARIABLE status TIMEOUT ${tool_seconds})
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -p failed: ${status}")
 endif()
