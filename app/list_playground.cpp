@@ -176,6 +176,52 @@ private:
     playground::Colours colours_;
 };
 
+// The lines of the input: typed at a terminal, or a script's.
+class InputLines {
+public:
+    explicit InputLines(const Input& input) : reader_(*std::cin.rdbuf())
+    {
+        if (input.interactive) {
+            typed_.emplace(reader_, input.history_file);
+        }
+    }
+
+    enum class Read { line, refused, ended };
+
+    // Reads the next line into `line`. Reading takes memory too (a line
+    // editor's, its history's): when there is none, the line is refused
+    // unread, as a step that ran out of memory is; should reading fail so
+    // again at once, the input ends there, as a failed read.
+    Read next(std::string_view& line)
+    {
+        try {
+            const std::optional<std::string_view> read = typed_ ? typed_->next() : reader_.next();
+            refused_ = false;
+            line = read.value_or(std::string_view());
+            return read ? Read::line : Read::ended;
+        } catch (const std::bad_alloc&) {
+            failed_ = refused_;
+            refused_ = true;
+            return failed_ ? Read::ended : Read::refused;
+        }
+    }
+
+    [[nodiscard]] bool failed() const { return failed_ || (typed_ && typed_->failed()); }
+
+    void save_history()
+    {
+        if (typed_) {
+            typed_->save_history();
+        }
+    }
+
+private:
+    playground::LineReader reader_;
+    std::optional<terminal::TypedLines> typed_;
+    bool refused_ = false;
+    bool failed_ = false;
+};
+
 // Runs the session over the input.
 Outcome run_session(const Input& input)
 {
@@ -186,63 +232,32 @@ Outcome run_session(const Input& input)
     const playground::Colours shown = colours(input.colour);
     LinesAsTheyCome outlet(shown);
     session.set_line_outlet(&outlet);
-    const auto show = [&](const playground::Step& step) {
-        playground::write_step(step, std::cout, std::cerr, shown);
-        outcome.any_rejected = outcome.any_rejected ||
-                               step.outcome == playground::LineOutcome::rejected ||
-                               step.outcome == playground::LineOutcome::out_of_memory;
-    };
     // At a terminal the picture fits its width, asked anew before every step
     // (a window can be resized); scripts and pipes keep the scripts' rule.
     const bool fit_to_terminal = terminal::standard_output_is_terminal();
     if (input.interactive) {
         std::cout << greeting << terminal::end_of_input_keys() << ")." << std::endl;
     }
-    playground::LineReader reader(*std::cin.rdbuf());
-    std::optional<terminal::TypedLines> typed;
-    if (input.interactive) {
-        typed.emplace(reader, input.history_file);
-    }
-    // Reading takes memory too (a line editor's, its history's): when there
-    // is none, the line is refused unread, as a step that ran out of memory
-    // is, and the session goes on; should reading fail so again at once, the
-    // input ends there.
-    bool refused_unread = false;
-    const auto next_line = [&]() -> std::optional<std::string_view> {
-        try {
-            std::optional<std::string_view> line = typed ? typed->next() : reader.next();
-            refused_unread = false;
-            return line;
-        } catch (const std::bad_alloc&) {
-            if (refused_unread) {
-                outcome.read_failed = true;
-                return std::nullopt;
-            }
-            refused_unread = true;
-            show(session.refuse_line());
-            return std::string_view();
-        }
-    };
+    InputLines lines(input);
     // Once standard output has failed, nothing more can be shown.
     while (std::cout && outlet.written()) {
-        const std::optional<std::string_view> line = next_line();
-        if (!line) {
+        std::string_view line;
+        const InputLines::Read read = lines.next(line);
+        if (read == InputLines::Read::ended) {
             if (input.interactive) {
                 std::cout << '\n';  // ends the prompt's line before the release lines
             }
             break;
         }
-        if (refused_unread) {
-            if (!input.interactive) {
-                break;  // as a step that ran out of memory ends a script
-            }
-            continue;
-        }
-        if (fit_to_terminal) {
+        if (fit_to_terminal && read == InputLines::Read::line) {
             session.set_picture_columns(terminal::output_columns());
         }
-        const playground::Step& step = session.run_line(*line);
-        show(step);
+        const playground::Step& step =
+            read == InputLines::Read::line ? session.run_line(line) : session.refuse_line();
+        playground::write_step(step, std::cout, std::cerr, shown);
+        outcome.any_rejected = outcome.any_rejected ||
+                               step.outcome == playground::LineOutcome::rejected ||
+                               step.outcome == playground::LineOutcome::out_of_memory;
         // Out of memory, a script stops there; at a terminal the learner can
         // free some (clear) and go on.
         if (step.outcome == playground::LineOutcome::quit ||
@@ -258,10 +273,8 @@ Outcome run_session(const Input& input)
     if (!outlet.written()) {
         std::cout.setstate(std::ios::badbit);
     }
-    if (typed) {
-        outcome.read_failed = outcome.read_failed || typed->failed();
-        typed->save_history();
-    }
+    outcome.read_failed = lines.failed();
+    lines.save_history();
     return outcome;
 }
 

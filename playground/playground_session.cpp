@@ -17,9 +17,6 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 constexpr std::size_t reserved_calls = demo_script.size() + 1;
-// Enough for a line editor to read a line of max_line_bytes and keep it in
-// its history, many times over.
-constexpr std::size_t spare_bytes = std::size_t{64} * 1024;
 constexpr std::size_t reserved_line = 512;  // the longest note or error with room to spare
 
 // Bounds on what a call and the rest of its step record, beside the lines of
@@ -35,7 +32,7 @@ constexpr std::size_t picture_line_room = 128;  // the rest of both picture line
 }  // namespace
 
 Session::Session(Echo echo, Trace trace)
-    : echo_(echo), trace_(trace), spare_(std::make_unique<std::byte[]>(spare_bytes))
+    : echo_(echo), trace_(trace), spare_(std::make_unique<Spare>())
 {
     recorder_.set_trace_lines(trace_ == Trace::on);
     // What a step that calls one operation and writes no more than a line of
@@ -74,7 +71,7 @@ void Session::set_picture_columns(std::size_t columns) noexcept
 const Step& Session::run_line(std::string_view line)
 {
     if (!spare_) {
-        spare_.reset(new (std::nothrow) std::byte[spare_bytes]);
+        spare_.reset(new (std::nothrow) Spare);
     }
     step_.clear();
     ++line_number_;

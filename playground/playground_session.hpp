@@ -8,6 +8,7 @@
 #include "playground_recorder.hpp"
 #include "playground_step.hpp"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -137,7 +138,10 @@ private:
 
     Echo echo_;
     Trace trace_;
-    std::unique_ptr<std::byte[]> spare_;  // null while given back
+    // Enough for a line editor to read a line of max_line_bytes and keep it
+    // in its history, many times over.
+    using Spare = std::array<std::byte, std::size_t{64} * 1024>;
+    std::unique_ptr<Spare> spare_;  // null while given back
     Step step_;
     Recorder recorder_;
     std::string scratch_;  // a line being put together

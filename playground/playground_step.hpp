@@ -137,15 +137,14 @@ struct Step {
 // record, so it writes through a stream of its own.
 class LineOutlet {
 public:
-    virtual void take_lines(const Step& step, std::size_t count) = 0;
-
-protected:
     LineOutlet() = default;
-    ~LineOutlet() = default;
-    LineOutlet(const LineOutlet&) = default;
-    LineOutlet& operator=(const LineOutlet&) = default;
-    LineOutlet(LineOutlet&&) = default;
-    LineOutlet& operator=(LineOutlet&&) = default;
+    virtual ~LineOutlet() = default;
+    LineOutlet(const LineOutlet&) = delete;
+    LineOutlet& operator=(const LineOutlet&) = delete;
+    LineOutlet(LineOutlet&&) = delete;
+    LineOutlet& operator=(LineOutlet&&) = delete;
+
+    virtual void take_lines(const Step& step, std::size_t count) = 0;
 };
 
 // The event in plain words, naming the pointer and the node:

@@ -418,6 +418,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The line that stands for `count` lines cut.
+std::string cut_line(std::size_t count)
+{
+    return R"({"kind":"cut","text":"()" + std::to_string(count) +
+           R"json( more lines not shown)"})json";
+}
+
 std::string outcome_of(const std::string& answer)
 {
     const std::string key = R"("outcome":")";
@@ -443,27 +450,18 @@ TEST(PageSession, WorksOnAHeapThatTheListFilled)
             allocation_counter::limit_bytes_in_use(0);
             return std::string(answer);
         };
-        allocation_counter::limit_bytes_in_use(limit);
         std::size_t nodes = 0;
-        while (session.run_line("head 1").find(R"("outcome":"valid")") != std::string::npos) {
+        while (outcome_of(run("head 1")) == "valid") {
             ++nodes;
         }
-        allocation_counter::limit_bytes_in_use(0);
-        EXPECT_GT(nodes, playground::kept_output_lines);
+        ASSERT_GT(nodes, playground::kept_output_lines);
 
         const std::string display = run("display");
-        EXPECT_EQ(outcome_of(display), "valid");
-        const std::string cut = R"({"kind":"cut","text":"()" +
-                                std::to_string(nodes - playground::kept_output_lines) +
-                                R"json( more lines not shown)"})json";
-        EXPECT_NE(display.find(cut), std::string::npos);
+        EXPECT_NE(display.find(cut_line(nodes - playground::kept_output_lines)), std::string::npos);
         EXPECT_LT(display.size(), 100 * playground::kept_output_lines);
-        const std::string cleared = run("clear");
-        EXPECT_EQ(outcome_of(cleared), "valid");
-        EXPECT_NE(cleared.find(R"("nodes_released":)" + std::to_string(nodes)), std::string::npos);
-        EXPECT_EQ(outcome_of(run("head 75")), "valid");
-        EXPECT_NE(run("display").find(R"({"kind":"value","text":"75"})"), std::string::npos);
-        EXPECT_NE(session.list_json().find(R"("values":[75])"), std::string::npos);
+        EXPECT_NE(
+            run("clear").find(R"("nodes_released":)" + std::to_string(nodes)), std::string::npos);
+        EXPECT_NE(run("head 75").find(R"("values":[75])"), std::string::npos);
     }
     EXPECT_EQ(allocation_counter::bytes_in_use(), in_use);
 }

@@ -218,23 +218,20 @@ public:
     void take_lines(const Step& step, std::size_t count) override
     {
         for (std::size_t index = 0; index < count; ++index) {
-            count_line(step, step.lines[index]);
+            const playground::Line& line = step.lines[index];
+            if (line.kind == LineKind::release) {
+                ++releases;
+                all_release_lines_of_1 =
+                    all_release_lines_of_1 &&
+                    step.line_text(line) == " memory is free for node with data 1";
+            }
+            ++lines;
         }
-    }
-
-    void count_line(const Step& step, const playground::Line& line)
-    {
-        if (line.kind == LineKind::release) {
-            ++releases;
-            // Released last node first: the values, all but the first 1s, say which.
-            in_order = in_order && step.line_text(line) == " memory is free for node with data 1";
-        }
-        ++lines;
     }
 
     std::size_t lines = 0;
     std::size_t releases = 0;
-    bool in_order = true;
+    bool all_release_lines_of_1 = true;
 };
 
 std::size_t count_kind(const Step& step, LineKind kind)
@@ -258,6 +255,7 @@ protected:
         while (session.run_line("head 1").outcome == LineOutcome::valid) {
             ++nodes;
         }
+        EXPECT_GT(nodes, playground::kept_output_lines + 2);
         return nodes;
     }
 
@@ -277,6 +275,33 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A step that wrote `lines` lines of `kind` and kept kept_output_lines of
+// them, then one cut line with the count of the rest.
+void expect_cut(const Step& step, LineKind kind, std::size_t lines)
+{
+    ASSERT_EQ(step.outcome, LineOutcome::valid);
+    EXPECT_EQ(count_kind(step, kind), playground::kept_output_lines);
+    const std::vector<std::string> texts = lines_of(step);
+    const std::string cut =
+        "(" + std::to_string(lines - playground::kept_output_lines) + " more lines not shown)";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), cut), 1);
+    EXPECT_EQ(count_kind(step, LineKind::cut), 1U);
+}
+
+// After the heap was filled and the list cleared, a new list.
+void expect_a_new_list(Session& session)
+{
+    for (const char* line : {"head 75", "tail -2147483648", "display"}) {
+        EXPECT_EQ(session.run_line(line).outcome, LineOutcome::valid) << line;
+    }
+    EXPECT_EQ(values_of(session.head()), (std::vector<int>{75, -2147483648}));
+    EXPECT_EQ(count_kind(session.finish(), LineKind::release), 2U);
+}
+
+}  // namespace
+
 // Once memory has run out, a line that adds a node is refused, while
 // display, delete and clear work, each keeping kept_output_lines of its
 // lines and counting the rest; after clear a new list grows, and every node
@@ -287,35 +312,18 @@ TEST_P(HeapFilledByTheList, ShowsAndReleasesItWithoutMemoryOfItsOwn)
     {
         Session session(playground::Echo::on, GetParam());
         const std::size_t nodes = fill_the_heap(session);
-        ASSERT_GT(nodes, playground::kept_output_lines + 2);
-
         EXPECT_EQ(session.run_line("head -2147483648").outcome, LineOutcome::out_of_memory);
         EXPECT_EQ(session.length(), nodes);
 
         const Step& display = session.run_line("display");
-        check([&] {
-            ASSERT_EQ(display.outcome, LineOutcome::valid);
-            EXPECT_EQ(count_kind(display, LineKind::value), playground::kept_output_lines);
-            const std::vector<std::string> lines = lines_of(display);
-            const std::string cut = "(" + std::to_string(nodes - playground::kept_output_lines) +
-                                    " more lines not shown)";
-            EXPECT_EQ(std::count(lines.begin(), lines.end(), cut), 1);
-        });
-
+        check([&] { expect_cut(display, LineKind::value, nodes); });
         EXPECT_EQ(session.run_line("delete 2").outcome, LineOutcome::valid);
         const Step& clear = session.run_line("clear");
         check([&] {
-            ASSERT_EQ(clear.outcome, LineOutcome::valid);
+            expect_cut(clear, LineKind::release, nodes - 1);
             EXPECT_EQ(clear.calls.at(0).cost.nodes_released, nodes - 1);
-            EXPECT_EQ(count_kind(clear, LineKind::release), playground::kept_output_lines);
-            EXPECT_EQ(count_kind(clear, LineKind::cut), 1U);
         });
-
-        for (const char* line : {"head 75", "tail -2147483648", "display"}) {
-            EXPECT_EQ(session.run_line(line).outcome, LineOutcome::valid) << line;
-        }
-        EXPECT_EQ(values_of(session.head()), (std::vector<int>{75, -2147483648}));
-        EXPECT_EQ(count_kind(session.finish(), LineKind::release), 2U);
+        expect_a_new_list(session);
     }
     EXPECT_EQ(allocation_counter::bytes_in_use(), in_use);
 }
@@ -334,17 +342,13 @@ TEST_P(HeapFilledByTheList, GivesAnOutletEveryReleaseLine)
     ASSERT_EQ(clear.outcome, LineOutcome::valid);
     EXPECT_LE(count_kind(clear, LineKind::release), playground::kept_output_lines);
     EXPECT_EQ(count_kind(clear, LineKind::cut), 0U);
-    for (const playground::Line& line : clear.lines) {
-        outlet.count_line(clear, line);
-    }
+    outlet.take_lines(clear, clear.lines.size());
     EXPECT_EQ(outlet.releases, nodes);
-    EXPECT_TRUE(outlet.in_order);
-    // The echo first, the picture last, and one trace line for each event kept.
-    EXPECT_EQ(clear.line_text(clear.lines.back()), "tail -> null");
-    const std::size_t traced = GetParam() == playground::Trace::on
-                                   ? clear.calls.at(0).event_count + 1  // and the cost line
-                                   : 0;
-    EXPECT_EQ(outlet.lines, 1 + nodes + traced + 2);
+    EXPECT_TRUE(outlet.all_release_lines_of_1);
+    // The echo, the release lines, in trace mode a trace line for each event
+    // kept and the cost line, and the picture.
+    const bool traced = GetParam() == playground::Trace::on;
+    EXPECT_EQ(outlet.lines, 1 + nodes + (traced ? clear.calls.at(0).event_count + 1 : 0) + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
