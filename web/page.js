@@ -1,7 +1,6 @@
 // Runs the playground session, compiled to WebAssembly, one line at a time:
-// each step's lines go to the log, marked with the kinds that the session
-// gives them, the step is played on the drawing beside the code it ran, and
-// the session is kept as a timeline. The features (share.js, quiz.js) get
+// each step's lines go to the log (log.js), the step is played on the drawing
+// beside the code it ran, and the session is kept as a timeline. The features (share.js, quiz.js) get
 // the page object made here.
 'use strict';
 
@@ -12,7 +11,7 @@
   const commandError = byId('command-error');
   const controls = [input, byId('run-button'), byId('demo-button'), byId('clear-button')];
   const status = byId('status');
-  const log = byId('log');
+  const sessionLog = window.SessionLog.create(byId('log'));
   const drawingBox = byId('drawing');
   const svg = byId('list-drawing');
   const drawingWords = byId('drawing-words');
@@ -25,8 +24,7 @@
     back: byId('back-button'), forward: byId('forward-button')};
 
   const readyText = 'Ready: type a command, or run the demo.';
-  const maxLoggedSteps = 1000;
-  const logBlockSteps = 50;
+  const quitNote = 'The session has ended; a new one starts with line 1.';
   const replaySliceMs = 12;  // of work between two looks at the page's events
   const encoder = new TextEncoder();
 
@@ -47,9 +45,6 @@
   const typedLines = [];
   let typedIndex = 0;
   let draft = '';
-  let trimmedSteps = 0;
-  let trimmedNotice = null;
-  let loggedSteps = 0;
 
   // Whether the page is at work: running lines, playing a step or replaying.
   // The browser tests wait for it to end.
@@ -83,77 +78,6 @@
   function moduleFailed() {
     for (const control of controls) control.disabled = true;
     status.textContent = 'The WebAssembly module could not answer; reload the page.';
-  }
-
-  // ---- The log
-
-  function addLogLine(parent, text, kind) {
-    const line = document.createElement('div');
-    line.className = 'line line-' + kind;
-    line.textContent = text;
-    parent.appendChild(line);
-    return line;
-  }
-
-  // The log's steps, kept in blocks of logBlockSteps: taking the oldest step
-  // out then moves one block's steps, not all of them, so that a step costs
-  // the same however long the session has run.
-  function appendToLog(entry) {
-    let block = log.lastElementChild;
-    if (!block || block === trimmedNotice || block.childElementCount >= logBlockSteps) {
-      block = document.createElement('div');
-      block.className = 'log-block';
-      log.appendChild(block);
-    }
-    block.appendChild(entry);
-    loggedSteps += 1;
-    trimLog();
-  }
-
-  // Keeps the last maxLoggedSteps steps, with a line that says how many
-  // earlier ones were taken out.
-  function trimLog() {
-    while (loggedSteps > maxLoggedSteps) {
-      const oldest = trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild;
-      oldest.firstElementChild.remove();
-      if (oldest.childElementCount === 0) oldest.remove();
-      loggedSteps -= 1;
-      trimmedSteps += 1;
-    }
-    if (trimmedSteps === 0) return;
-    if (!trimmedNotice) {
-      trimmedNotice = document.createElement('div');
-      trimmedNotice.className = 'line line-page trimmed';
-      log.prepend(trimmedNotice);
-    }
-    trimmedNotice.textContent = `${trimmedSteps.toLocaleString('en')} earlier steps were ` +
-      `trimmed: the log keeps the last ${maxLoggedSteps.toLocaleString('en')}. The timeline ` +
-      'and Download script keep the whole session.';
-  }
-
-  function logStep(typed, step) {
-    const entry = document.createElement('div');
-    entry.className = 'step';
-    addLogLine(entry, '> ' + typed, 'prompt').dataset.outcome = step.outcome;
-    for (const line of step.lines) addLogLine(entry, line.text, line.kind);
-    if (step.outcome === 'quit') {
-      addLogLine(entry, 'The session has ended; a new one starts with line 1.', 'page');
-    }
-    appendToLog(entry);
-  }
-
-  function logNote(text) {
-    const entry = document.createElement('div');
-    entry.className = 'step';
-    addLogLine(entry, text, 'page');
-    appendToLog(entry);
-  }
-
-  function clearLog() {
-    log.replaceChildren();
-    loggedSteps = 0;
-    trimmedSteps = 0;
-    trimmedNotice = null;
   }
 
   // ---- The drawing
@@ -384,10 +308,8 @@
     } else {
       player.load(frames, true);
     }
-    logStep(line, step);
-    requestAnimationFrame(() => {
-      log.scrollTop = log.scrollHeight;
-    });
+    sessionLog.addStep(line, step, step.outcome === 'quit' ? quitNote : null);
+    requestAnimationFrame(sessionLog.scrollToEnd);
     showLineError(step);
     record(line, step);
     timeline.render();
@@ -434,8 +356,8 @@
   }
 
   // Starts a fresh session and runs the lines in it, a slice at a time, so
-  // that the page stays responsive; only the last steps are logged, and the
-  // list is drawn once, at the end.
+  // that the page stays responsive; the log lays out only the steps that it
+  // keeps, and the list is drawn once, at the end.
   async function replay(lines, {onProgress} = {}) {
     await waitForQueue();
     replaying = true;
@@ -445,9 +367,9 @@
     clearLineError();
     passLine('quit', '_page_run_line');
     history.length = 0;
-    clearLog();
+    sessionLog.clear();
+    sessionLog.hold();
     const rejected = [];
-    const firstLogged = lines.length - maxLoggedSteps;
     let done = 0;
     while (done < lines.length) {
       const sliceStart = performance.now();
@@ -455,30 +377,24 @@
         const line = lines[done];
         const step = passLine(line, '_page_run_line');
         if (!step) {
+          sessionLog.release();
           moduleFailed();
           replaying = false;
           updateBusy();
           return {rejected};
         }
-        if (done >= firstLogged) logStep(line, step);
+        sessionLog.addStep(line, step, step.outcome === 'quit' ? quitNote : null);
         if (step.outcome === 'rejected') rejected.push({number: done + 1, text: errorLine(step)});
         record(line, step);
         done += 1;
-      }
-      if (trimmedNotice === null && firstLogged > 0) {
-        trimmedSteps = firstLogged;
-        trimLog();
       }
       status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
         `${lines.length.toLocaleString('en')} lines run.`;
       if (onProgress) onProgress(done, lines.length);
       await nextTask();
     }
-    if (firstLogged > 0 && trimmedNotice === null) {
-      trimmedSteps = firstLogged;
-      trimLog();
-    }
-    log.scrollTop = log.scrollHeight;
+    sessionLog.release();
+    sessionLog.scrollToEnd();
     const list = sessionList;
     showResting(list);
     sourceView.show(0);
@@ -521,7 +437,7 @@
     drawingBox.classList.remove('past');
     const lines = page.scriptLines().slice(0, number);
     await replay(lines);
-    logNote(`Continued from command ${number}; the commands after it were dropped.`);
+    sessionLog.addNote(`Continued from command ${number}; the commands after it were dropped.`);
     status.textContent = `Continued from command ${number}: ${plural(lines.length, 'command')} ` +
       'replayed, the later ones dropped.';
   }
