@@ -27,6 +27,7 @@
   const quitNote = 'The session has ended; a new one starts with line 1.';
   const replaySliceMs = 12;  // of work between two looks at the page's events
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
 
   let module = null;
   let lineBuffer = 0;  // in the module's heap, taken once: a line needs no malloc
@@ -59,9 +60,14 @@
   // ---- The module
 
   // The module's answer as an object; null when it has none, which happens
-  // only when memory is too short for its session to start.
+  // only when memory is too short for its session to start. Its end is found
+  // by the browser: UTF8ToString's scan, a byte at a time, cost a replay
+  // more than the module's own work.
   function parseAnswer(address) {
-    return address === 0 ? null : JSON.parse(module.UTF8ToString(address));
+    if (address === 0) return null;
+    // Read anew each time: the view is replaced when the memory grows.
+    const heap = module.HEAPU8;
+    return JSON.parse(decoder.decode(heap.subarray(address, heap.indexOf(0, address))));
   }
 
   // Passes the line as UTF-8 bytes with their count, so that the session
@@ -69,10 +75,16 @@
   // longer than the buffer is cut to its size, one byte more than the
   // session takes, so that it is rejected as too long all the same.
   function passLine(text, exported) {
-    const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
-    // Read anew each time: the view is replaced when the memory grows.
-    module.HEAPU8.set(bytes, lineBuffer);
-    return parseAnswer(module[exported](lineBuffer, bytes.length));
+    const heap = module.HEAPU8;
+    let {read, written} = encoder.encodeInto(text, heap.subarray(lineBuffer,
+      lineBuffer + lineBufferBytes));
+    if (read < text.length) {
+      // encodeInto stops before a character that does not fit whole.
+      const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
+      heap.set(bytes, lineBuffer);
+      written = bytes.length;
+    }
+    return parseAnswer(module[exported](lineBuffer, written));
   }
 
   function moduleFailed() {
@@ -351,6 +363,17 @@
 
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+  // Lets the page take its events and draw between two slices of work, and
+  // goes on at once: setTimeout waits 4 ms or more each time, and Chromium
+  // runs what follows scheduler.yield() before it draws.
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      channel.port2.postMessage(null);
+    });
+  }
+
   async function waitForQueue() {
     while (processing || replaying) await nextTask();
   }
@@ -391,7 +414,7 @@
       status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
         `${lines.length.toLocaleString('en')} lines run.`;
       if (onProgress) onProgress(done, lines.length);
-      await nextTask();
+      await yieldToPage();
     }
     sessionLog.release();
     sessionLog.scrollToEnd();
