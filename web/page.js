@@ -378,9 +378,22 @@
     while (processing || replaying) await nextTask();
   }
 
+  // How many lines a replay passed to the session, and how many of them the
+  // session rejected or refused (memory ran out, so nothing changed).
+  function replaySummary(count, notRun) {
+    const rejected = notRun.filter((entry) => entry.outcome === 'rejected').length;
+    const refused = notRun.length - rejected;
+    const parts = [`${plural(count, 'line')} run`];
+    if (rejected > 0 || refused === 0) parts.push(`${rejected.toLocaleString('en')} rejected`);
+    if (refused > 0) parts.push(`${refused.toLocaleString('en')} refused: out of memory`);
+    return parts.join(', ');
+  }
+
   // Starts a fresh session and runs the lines in it, a slice at a time, so
   // that the page stays responsive; the log lays out only the steps that it
-  // keeps, and the list is drawn once, at the end.
+  // keeps, and the list is drawn once, at the end, as the module has it.
+  // Gives the lines not run (their number, outcome and error) and the
+  // summary, or null when the module could not answer.
   async function replay(lines, {onProgress} = {}) {
     await waitForQueue();
     replaying = true;
@@ -388,26 +401,25 @@
     player.clear();
     if (timeline.viewing) timeline.leave();
     clearLineError();
-    passLine('quit', '_page_run_line');
+    let answered = passLine('quit', '_page_run_line') !== null;
     history.length = 0;
     sessionLog.clear();
     sessionLog.hold();
-    const rejected = [];
+    const notRun = [];
     let done = 0;
-    while (done < lines.length) {
+    while (answered && done < lines.length) {
       const sliceStart = performance.now();
       while (done < lines.length && performance.now() - sliceStart < replaySliceMs) {
         const line = lines[done];
         const step = passLine(line, '_page_run_line');
         if (!step) {
-          sessionLog.release();
-          moduleFailed();
-          replaying = false;
-          updateBusy();
-          return {rejected};
+          answered = false;
+          break;
         }
         sessionLog.addStep(line, step, step.outcome === 'quit' ? quitNote : null);
-        if (step.outcome === 'rejected') rejected.push({number: done + 1, text: errorLine(step)});
+        if (step.outcome === 'rejected' || step.outcome === 'out_of_memory') {
+          notRun.push({number: done + 1, outcome: step.outcome, text: errorLine(step)});
+        }
         record(line, step);
         done += 1;
       }
@@ -417,8 +429,15 @@
       await yieldToPage();
     }
     sessionLog.release();
+    const list = answered ? parseAnswer(module._page_list()) : null;
+    replaying = false;
+    if (!list) {
+      moduleFailed();
+      updateBusy();
+      return null;
+    }
     sessionLog.scrollToEnd();
-    const list = sessionList;
+    sessionList = list;
     showResting(list);
     sourceView.show(0);
     eventText.textContent = '';
@@ -426,12 +445,11 @@
     const last = history[history.length - 1];
     showCost(last ? last.cost : null, '');
     timeline.render();
-    status.textContent = `Replayed ${plural(lines.length, 'line')}` +
-      (rejected.length ? `, ${rejected.length} not run (see the log).` : '.');
+    const summary = replaySummary(lines.length, notRun);
+    status.textContent = `Replayed the script: ${summary}.`;
     announcer.textContent = status.textContent + ' ' + window.ListDrawing.describe(list);
-    replaying = false;
     updateBusy();
-    return {rejected};
+    return {notRun, summary};
   }
 
   // ---- The timeline
@@ -459,10 +477,13 @@
   async function continueFrom(number) {
     drawingBox.classList.remove('past');
     const lines = page.scriptLines().slice(0, number);
-    await replay(lines);
+    const result = await replay(lines);
+    if (!result) return;
     sessionLog.addNote(`Continued from command ${number}; the commands after it were dropped.`);
-    status.textContent = `Continued from command ${number}: ${plural(lines.length, 'command')} ` +
-      'replayed, the later ones dropped.';
+    // Refused or rejected commands were not replayed, and the status says so.
+    status.textContent = `Continued from command ${number}: ` +
+      (result.notRun.length === 0 ? `${plural(lines.length, 'command')} replayed`
+        : result.summary) + '; the later ones dropped.';
   }
 
   // ---- The controls

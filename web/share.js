@@ -136,17 +136,18 @@
       if (replaysWaiting === 0) updateFragment();
     });
 
-    function showRejected(source, rejected) {
+    // The lines that did not run, rejected or refused, each with its error.
+    function showNotRun(source, notRun) {
       rejectedList.replaceChildren();
-      rejectedBox.hidden = rejected.length === 0;
-      if (rejected.length === 0) return;
-      rejectedHeading.textContent = 'Lines of ' + source + ' that were rejected:';
-      for (const entry of rejected.slice(0, shownRejections)) {
+      rejectedBox.hidden = notRun.length === 0;
+      if (notRun.length === 0) return;
+      rejectedHeading.textContent = 'Lines of ' + source + ' that were not run:';
+      for (const entry of notRun.slice(0, shownRejections)) {
         element('li', {text: entry.text}, rejectedList);
       }
-      if (rejected.length > shownRejections) {
+      if (notRun.length > shownRejections) {
         element('li', {class: 'share-more',
-          text: '… and ' + (rejected.length - shownRejections) + ' more, in the log.'},
+          text: '… and ' + (notRun.length - shownRejections) + ' more, in the log.'},
         rejectedList);
       }
     }
@@ -171,9 +172,10 @@
               progress.value = done;
             },
           });
-          showRejected(source, result.rejected);
-          page.setStatus('Opened ' + source + ': ' + plural(lines.length, 'line') + ' run, ' +
-            result.rejected.length + ' rejected');
+          if (result) {
+            showNotRun(source, result.notRun);
+            page.setStatus('Opened ' + source + ': ' + result.summary);
+          }
         } catch (error) {
           page.setStatus('Could not replay ' + source + ': ' + error.message);
         } finally {
