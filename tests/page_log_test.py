@@ -109,16 +109,18 @@ class Bounds(PageTestCase):
                 kept[way] = lines
         self.assertEqual(kept.get("typed"), kept.get("replayed from a link"))
 
-    def test_a_step_longer_than_the_log_shows_its_first_and_last_lines(self):
+    def test_a_step_longer_than_half_the_log_shows_its_first_and_last_lines(self):
         open_page()
         for line in ("head 3", "head 2", "head 1"):
             browser.type_line(line)
         values = [{"kind": "value", "text": str(value)} for value in range(30000)]
         alter_next_record(values)
         browser.type_line("display")
-        self.assertEqual(len(log_lines()), MAX_LINES)
-        self.assertEqual(trimmed_steps(), 3)
-        [step] = logged_steps()
+        # Cut to half the log, the step leaves room for those before and after it.
+        *before, step = logged_steps()
+        self.assertEqual([earlier[0]["text"] for earlier in before],
+                         ["> head 3", "> head 2", "> head 1"])
+        self.assertEqual(len(step), MAX_LINES // 2)
         self.assertEqual(step[0]["text"], "> display")
         # The list's own values, then the added ones, then the picture's two lines.
         printed = ["1", "2", "3"] + [value["text"] for value in values]
@@ -186,19 +188,22 @@ class Kinds(PageTestCase):
 
 class LongLink(PageTestCase):
     def test_the_link_of_100000_heads_and_100_displays_opens_with_a_bounded_log(self):
-        lines = ["head 1"] * 100000 + ["display"] * 100
+        # encodeURIComponent('head 1\n'.repeat(1e5) + 'display\n'.repeat(100)): its
+        # last line is blank.
+        lines = ["head 1"] * 100000 + ["display"] * 100 + [""]
         self.assertGreater(len(link(lines)), 1100000)
         open_link(lines, timeout=600)
-        self.assertEqual(status_text(), "Opened the link: 100,100 lines run, 0 rejected")
+        self.assertEqual(status_text(), "Opened the link: 100,101 lines run, 0 rejected")
         self.assertTrue(drawing()["label"].startswith("The list has 100000 nodes: 1, 1,"),
                         drawing()["label"])
         self.assertEqual(browser.DRIVER.find_element(browser.By.ID, "timeline-range")
-                         .get_attribute("max"), "100100")
+                         .get_attribute("max"), "100101")
         self.assertLessEqual(len(log_lines()), MAX_LINES)
-        steps = logged_steps()
-        self.assertEqual({step[0]["text"] for step in steps}, {"> display"})
-        self.assertEqual(trimmed_steps() + len(steps), len(lines))
-        self.assertEqual(steps[-1][-1]["kind"], "picture")
+        *displays, blank = logged_steps()
+        self.assertEqual(blank, [{"text": "> ", "kind": "prompt"}])
+        self.assertEqual({step[0]["text"] for step in displays}, {"> display"})
+        self.assertEqual(displays[-1][-1]["kind"], "picture")
+        self.assertEqual(trimmed_steps() + len(displays) + 1, len(lines))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@ window.SessionLog = (function () {
   // Taking out the oldest step then moves one block's steps, not all of them.
   const blockSteps = 50;
   // One line is the notice of the steps taken out.
-  const stepLinesShown = maxLines - 1;
+  const linesForSteps = maxLines - 1;
+  // A longer step is cut, so that it leaves room for the steps after it.
+  const maxStepLines = maxLines / 2;
 
   const count = (number) => number.toLocaleString('en');
 
@@ -25,17 +27,16 @@ window.SessionLog = (function () {
     return line;
   }
 
-  // A step as the log keeps it: its lines and how many the log shows. The
-  // lines of a step that alone has more than the log holds are cut in the
-  // middle, so that both its first lines and its last (the list, an error)
-  // are shown.
+  // A step as the log keeps it: its lines and how many the log shows. A
+  // step of more than maxStepLines lines is cut in the middle, so that both
+  // its first lines and its last (the list, an error) are shown.
   function entryOf(prompt, outcome, lines, note) {
     const own = (prompt === null ? 0 : 1) + (note === null ? 0 : 1);
     let first = lines;
     let last = [];
     let hidden = 0;
-    if (own + lines.length > stepLinesShown) {
-      const room = stepLinesShown - own - 1;
+    if (own + lines.length > maxStepLines) {
+      const room = maxStepLines - own - 1;
       first = lines.slice(0, Math.ceil(room / 2));
       last = lines.slice(lines.length - Math.floor(room / 2));
       hidden = lines.length - first.length - last.length;
@@ -53,7 +54,7 @@ window.SessionLog = (function () {
     for (const line of entry.first) addLine(element, line.text, line.kind);
     if (entry.hidden > 0) {
       addLine(element, `(${count(entry.hidden)} more lines of this step are not shown here: ` +
-        `the log holds at most ${count(maxLines)} lines)`, 'page');
+        `the log shows at most ${count(maxStepLines)} lines of a step)`, 'page');
     }
     for (const line of entry.last) addLine(element, line.text, line.kind);
     if (entry.note !== null) addLine(element, entry.note, 'page');
@@ -115,7 +116,7 @@ window.SessionLog = (function () {
         shownLineCounts.push(entry.lineCount);
       }
       keptLines += entry.lineCount;
-      while (keptSteps() > maxSteps || keptLines > stepLinesShown) dropOldest();
+      while (keptSteps() > maxSteps || keptLines > linesForSteps) dropOldest();
       if (!holding) showTrimmed();
     }
 
