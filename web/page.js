@@ -366,11 +366,13 @@
   // Lets the page take its events and draw between two slices of work, and
   // goes on at once: setTimeout waits 4 ms or more each time, and Chromium
   // runs what follows scheduler.yield() before it draws.
+  const yieldChannel = new MessageChannel();
+  const yielded = [];
+  yieldChannel.port1.onmessage = () => yielded.shift()();
   function yieldToPage() {
     return new Promise((resolve) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve();
-      channel.port2.postMessage(null);
+      yielded.push(resolve);
+      yieldChannel.port2.postMessage(null);
     });
   }
 
