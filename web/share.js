@@ -292,8 +292,9 @@
     window.addEventListener('hashchange', openFragment);
 
     // The link's replay starts once the page has finished starting up;
-    // until it has run, the container says it is busy.
-    if (readFragment(location.hash)) {
+    // until it has run, the container says it is busy. The fragment is read
+    // then, once: decoding a long one takes a while.
+    if (location.hash !== '') {
       container.setAttribute('aria-busy', 'true');
       setTimeout(() => {
         if (replaysWaiting === 0) container.removeAttribute('aria-busy');
