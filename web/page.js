@@ -27,7 +27,6 @@
   const quitNote = 'The session has ended; a new one starts with line 1.';
   const replaySliceMs = 12;  // of work between two looks at the page's events
   const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
 
   let module = null;
   let lineBuffer = 0;  // in the module's heap, taken once: a line needs no malloc
@@ -60,14 +59,9 @@
   // ---- The module
 
   // The module's answer as an object; null when it has none, which happens
-  // only when memory is too short for its session to start. Its end is found
-  // by the browser: UTF8ToString's scan, a byte at a time, cost a replay
-  // more than the module's own work.
+  // only when memory is too short for its session to start.
   function parseAnswer(address) {
-    if (address === 0) return null;
-    // Read anew each time: the view is replaced when the memory grows.
-    const heap = module.HEAPU8;
-    return JSON.parse(decoder.decode(heap.subarray(address, heap.indexOf(0, address))));
+    return address === 0 ? null : JSON.parse(module.UTF8ToString(address));
   }
 
   // Passes the line as UTF-8 bytes with their count, so that the session
@@ -75,6 +69,7 @@
   // longer than the buffer is cut to its size, one byte more than the
   // session takes, so that it is rejected as too long all the same.
   function passLine(text, exported) {
+    // Read anew each time: the view is replaced when the memory grows.
     const heap = module.HEAPU8;
     let {read, written} = encoder.encodeInto(text, heap.subarray(lineBuffer,
       lineBuffer + lineBufferBytes));
