@@ -26,6 +26,9 @@
   const readyText = 'Ready: type a command, or run the demo.';
   const quitNote = 'The session has ended; a new one starts with line 1.';
   const replaySliceMs = 12;  // of work between two looks at the page's events
+  // A replay's progress is shown no more often: each showing has the page
+  // drawn anew, which slowed a long replay down by half.
+  const replayProgressMs = 100;
   const encoder = new TextEncoder();
 
   let module = null;
@@ -404,6 +407,7 @@
     sessionLog.hold();
     const notRun = [];
     let done = 0;
+    let progressShown = -Infinity;
     while (answered && done < lines.length) {
       const sliceStart = performance.now();
       while (done < lines.length && performance.now() - sliceStart < replaySliceMs) {
@@ -420,9 +424,12 @@
         record(line, step);
         done += 1;
       }
-      status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
-        `${lines.length.toLocaleString('en')} lines run.`;
-      if (onProgress) onProgress(done, lines.length);
+      if (performance.now() - progressShown >= replayProgressMs) {
+        progressShown = performance.now();
+        status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
+          `${lines.length.toLocaleString('en')} lines run.`;
+        if (onProgress) onProgress(done, lines.length);
+      }
       await yieldToPage();
     }
     sessionLog.release();
