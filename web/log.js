@@ -144,19 +144,11 @@ window.SessionLog = (function () {
       },
       release() {
         holding = false;
-        const fragment = document.createDocumentFragment();
-        let block = null;
         for (const entry of held) {
-          if (!block || block.childElementCount >= blockSteps) {
-            block = document.createElement('div');
-            block.className = 'log-block';
-            fragment.appendChild(block);
-          }
-          block.appendChild(elementOf(entry));
+          appendElement(elementOf(entry));
           shownLineCounts.push(entry.lineCount);
         }
         held = [];
-        log.appendChild(fragment);
         showTrimmed();
       },
       scrollToEnd() {
