@@ -1,8 +1,9 @@
 """The page's figures, measured in headless Chromium: the site's size, the time
-to the first drawing, a 10,000-command link replayed, the frame times while a
-step plays, and one step after 10 and after 10,000 steps. Each is printed and
-kept in figures.json in the screenshots folder; only the site's size, a limit,
-is asserted, since the times depend on the machine and its load. It also saves
+to the first drawing, a 10,000-command link replayed, the 1.1 MB links of
+100,000 lines, the frame times while a step plays, and one step after 10 and
+after 10,000 steps. Each is printed and kept in figures.json in the
+screenshots folder; only the site's size, a limit, is asserted, since the
+times depend on the machine and its load. It also saves
 the frames of one step, stepped forward at the slow speed (gif-frame-NN.png),
 makes them into playground-step.gif when ImageMagick's convert is at hand
 (make_gif.py), and saves the page after the demo at desktop width
@@ -31,6 +32,13 @@ TIMED_LINES = ["head 7", "delete 1"]
 TIMED_REPETITIONS = 20
 FIRST_DRAWING_LOADS = 5
 LONG_LINK_LOADS = 3
+# The 1.1 MB link of an audit, encodeURIComponent('head 1\n'.repeat(1e5) +
+# 'display\n'.repeat(100)), its last line blank; and its 100,000 heads alone,
+# what the link costs when a display's record is short.
+BIG_LINKS = {"big_link_ms": ("100,000 heads and 100 displays",
+                             ["head 1"] * 100000 + ["display"] * 100 + [""]),
+             "heads_link_ms": ("100,000 heads", ["head 1"] * 100000 + [""])}
+BIG_LINK_LOADS = 3
 
 FIGURES = {}
 
@@ -162,6 +170,58 @@ class LongLink(PageTestCase):
                "began (median of %d; ended %.0f ms)" % (
                    len(lines), len(link(lines).encode()), statistics.median(drawn),
                    len(drawn), statistics.median(ended)))
+
+
+# The tasks of 50 ms or more, from the first moment of the document.
+WATCH_LONG_TASKS = """
+    window.longTasks = [];
+    new PerformanceObserver((entries) => {
+        for (const entry of entries.getEntries()) {
+            window.longTasks.push([entry.startTime, entry.duration]);
+        }
+    }).observe({type: 'longtask', buffered: true});"""
+
+
+class BigLinks(PageTestCase):
+    def test_the_1_1_mb_links_of_100000_heads_with_and_without_100_displays(self):
+        # The main thread's own time, which the machine's load does not lengthen.
+        browser.DRIVER.execute_cdp_cmd("Performance.enable", {"timeDomain": "threadTicks"})
+        self.addCleanup(browser.DRIVER.execute_cdp_cmd, "Performance.disable", {})
+        for name, (words, lines) in BIG_LINKS.items():
+            watchers = [browser.DRIVER.execute_cdp_cmd(
+                "Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+                        for source in (WATCH_REPLAY % len(lines), WATCH_LONG_TASKS)]
+            runs = [self.open_big_link(lines) for _ in range(BIG_LINK_LOADS)]
+            for watcher in watchers:
+                browser.DRIVER.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                               {"identifier": watcher})
+            figures = {figure: spread([run[figure] for run in runs]) for figure in runs[0]}
+            figures["bytes"] = len(link(lines).encode())
+            record(name, figures,
+                   "the %d-byte link of %s: first drawing %.0f ms, replayed and drawn %.0f ms "
+                   "after navigation began (medians of %d); the main thread's own time %.1f s; "
+                   "%d long tasks after the first drawing, the longest %.0f ms; %d lines in the "
+                   "log" % (figures["bytes"], words, figures["first_draw"]["median"],
+                            figures["drawn"]["median"], len(runs),
+                            figures["main_thread_s"]["median"], figures["long_tasks"]["median"],
+                            figures["longest_task"]["median"], figures["log_lines"]["median"]))
+
+    def open_big_link(self, lines):
+        browser.DRIVER.get("about:blank")
+        browser.DRIVER.get(browser.page_url(link(lines)))
+        WebDriverWait(browser.DRIVER, 600, poll_frequency=0.2).until(
+            lambda driver: driver.execute_script("return window.replayDrawn !== null"))
+        run = browser.DRIVER.execute_script("""
+            const start = performance.getEntriesByName('first-draw')[0].startTime;
+            const tasks = window.longTasks.filter(([time, duration]) => time + duration > start)
+                .map(([, duration]) => duration);
+            return {first_draw: start, ended: window.replayEnded, drawn: window.replayDrawn,
+                    long_tasks: tasks.length, longest_task: Math.max(0, ...tasks),
+                    log_lines: document.querySelectorAll('#log .line').length};""")
+        metrics = browser.DRIVER.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        run["main_thread_s"] = next(m["value"] for m in metrics if m["name"] == "ThreadTime")
+        self.assertEqual(drawing()["label"].split(":")[0], "The list has 100000 nodes")
+        return run
 
 
 # Records every frame's time and whether the page was at work in it, and the

@@ -183,6 +183,37 @@ class Permalink(PageTestCase):
         self.assertEqual(drawing()["values"][:3], ["0", "1", "2"])
 
 
+class NoCommands(PageTestCase):
+    def test_a_link_or_a_file_with_no_commands_shows_the_empty_list(self):
+        folder = tempfile.mkdtemp(prefix="page-share-empty-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        empty_file = os.path.join(folder, "empty.txt")
+        with open(empty_file, "wb"):
+            pass
+
+        def open_empty_link():
+            browser.DRIVER.execute_script("location.hash = '#script='")
+            WebDriverWait(browser.DRIVER, 30).until(
+                lambda driver: status_text().startswith("Opened the link"))
+            wait_shared()
+
+        ways = {"the link": open_empty_link, "empty.txt": lambda: open_file(empty_file)}
+        for source, open_it in ways.items():
+            with self.subTest(source=source):
+                open_shared(fragment_of(["head 1", "tail 2"]))
+                self.assertEqual(drawing()["values"], ["1", "2"])
+                open_it()
+                self.assertEqual(status_text(), "Opened %s: 0 lines run, 0 rejected" % source)
+                self.assertEqual(browser.DRIVER.execute_script("""
+                    const module = window.playgroundModule;
+                    return JSON.parse(module.UTF8ToString(module._page_list())).length;"""), 0)
+                shown = drawing()
+                self.assertEqual(shown["values"], [])
+                self.assertTrue(shown["label"].startswith("The list is empty"), shown["label"])
+                self.assertEqual(browser.DRIVER.find_element(By.ID, "timeline-position").text,
+                                 "No commands yet.")
+
+
 class DownloadScript(PageTestCase):
     def test_the_downloaded_script_runs_in_the_terminal_as_the_page_showed(self):
         downloads = Downloads(self)
@@ -338,6 +369,69 @@ class CopyLink(PageTestCase):
             self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
             self.assertEqual(self.decoded(copied), self.SESSION)
             self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
+
+
+    def test_a_link_over_2_mib_is_not_copied_and_download_script_is_offered(self):
+        largest = 2 * 1024 * 1024
+        downloads = Downloads(self)
+        folder = tempfile.mkdtemp(prefix="page-share-long-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        open_shared()
+        address = len(browser.DRIVER.execute_script("return location.href.split('#')[0]"))
+        for length, copied in ((largest, True), (largest + 1, False)):
+            with self.subTest(length=length):
+                lines = lines_for_link_length(length - address)
+                name = "long-%d.txt" % length
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="ascii") as file:
+                    file.write("".join(line + "\n" for line in lines))
+                self.assertLessEqual(os.path.getsize(path), 1024 * 1024)
+                open_file(path)
+                self.assertEqual(len(browser.DRIVER.current_url), length)
+                browser.DRIVER.execute_script("""
+                    window.copiedLink = null;
+                    Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {
+                        writeText: (text) => {
+                            window.copiedLink = text;
+                            return Promise.resolve();
+                        }}});""")
+                button("Copy link").click()
+                WebDriverWait(browser.DRIVER, 10).until(lambda driver: status_text().startswith(
+                    "Copied the link" if copied else "The link is too long"))
+                warning = browser.DRIVER.find_element(By.ID, "share-too-long")
+                copied_link = browser.DRIVER.execute_script("return window.copiedLink")
+                if copied:
+                    self.assertEqual(len(copied_link), length)
+                    self.assertFalse(warning.is_displayed())
+                    continue
+                self.assertIsNone(copied_link)
+                self.assertTrue(warning.is_displayed())
+                self.assertIn("%s characters" % format(length, ","), warning.text)
+                self.assertIn("2 MiB", warning.text)
+                offered = browser.DRIVER.switch_to.active_element
+                self.assertEqual(offered, button("Download script"))
+                self.assertEqual(offered.get_attribute("aria-describedby"), "share-too-long")
+                offered.send_keys(browser.Keys.ENTER)
+                with open(path, "rb") as file:
+                    self.assertEqual(downloads.take("linked-list-session.txt"), file.read())
+
+
+def lines_for_link_length(length):
+    """Comment lines whose script, as a fragment (#script=...), has that many
+    characters: "#", "%" and a newline are each written in three, so that the
+    script file is a third of the link."""
+    def cost(line):
+        return (3 if lines else 0) + len(urllib.parse.quote(line, safe=""))
+
+    full = "#" + "%" * 4000
+    lines = []
+    left = length - len(FRAGMENT_KEY)
+    while left >= cost(full) + 6:  # room for a newline and a "#" after it
+        left -= cost(full)
+        lines.append(full)
+    rest = left - cost("#")
+    lines.append("#" + "%" * (rest // 3) + "x" * (rest % 3))
+    return lines
 
 
 class Keyboard(PageTestCase):

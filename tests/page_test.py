@@ -4,13 +4,15 @@ served over HTTP. Run as page_browser.py says.
 """
 import os
 import sys
+import unittest
+import urllib.parse
 from dataclasses import dataclass, field
 from typing import List, Optional
 
 import page_browser as browser
-from page_browser import (DESKTOP, PHONE, RELEASE, Keys, By, PageTestCase, command_line,
-                          drawing, log_lines, open_page, served_site, status_text, type_line,
-                          webdriver)
+from page_browser import (DESKTOP, PHONE, RELEASE, Keys, By, PageTestCase, WebDriverWait,
+                          command_line, drawing, log_lines, open_page, served_site, status_text,
+                          type_line, webdriver)
 
 
 @dataclass
@@ -174,6 +176,12 @@ def session_values():
         return JSON.parse(module.UTF8ToString(module._page_list())).values;""")]
 
 
+def session_length():
+    return browser.DRIVER.execute_script("""
+        const module = window.playgroundModule;
+        return JSON.parse(module.UTF8ToString(module._page_list())).length;""")
+
+
 class OutOfMemory(PageTestCase):
     def test_a_line_on_a_full_heap_changes_nothing_and_runs_once_memory_is_free(self):
         open_page()
@@ -201,6 +209,80 @@ class OutOfMemory(PageTestCase):
         self.assertEqual(session_values(), ["1", "7", "8"])
         self.assertEqual(log_lines()[-1]["text"], "tail -> [8] (node 3 of 3)")
         self.assertTrue(status_text().startswith("Ready"), status_text())
+
+    def test_lines_replayed_on_a_full_heap_are_counted_as_refused(self):
+        def open_link():
+            browser.DRIVER.execute_script("location.hash = arguments[0]", "#script=" +
+                                          urllib.parse.quote("head 1\ntail 2", safe=""))
+
+        def continue_from_2():
+            browser.DRIVER.execute_script("""
+                const range = document.getElementById('timeline-range');
+                range.value = 2;
+                range.dispatchEvent(new Event('input', {bubbles: true}));
+                document.getElementById('timeline-continue').click();""")
+
+        ways = [(open_link, "Opened the link: 2 lines run, 2 refused: out of memory"),
+                (continue_from_2, "Continued from command 2: 2 lines run, 2 refused: out of "
+                                  "memory; the later ones dropped.")]
+        for start, status in ways:
+            with self.subTest(status=status):
+                open_page()
+                for line in ("head 7", "tail 8", "head 9"):
+                    type_line(line)
+                fill_heap()
+                try:
+                    start()
+                    WebDriverWait(browser.DRIVER, 30).until(
+                        lambda driver: status_text().startswith(status.split(":")[0]))
+                    browser.wait_settled()
+                    self.assertEqual(status_text(), status)
+                    errors = ["list_playground: line %d: out of memory; nothing changed" % number
+                              for number in (1, 2)]
+                    steps = [line for line in log_lines() if line["kind"] in ("prompt", "error")]
+                    self.assertEqual([line["outcome"] for line in steps[::2]],
+                                     ["out_of_memory"] * 2)
+                    self.assertEqual([line["text"] for line in steps[1::2]], errors)
+                    # A fresh session, whose lines changed nothing.
+                    self.assertEqual(session_values(), [])
+                    self.assertEqual(drawing()["values"], [])
+                finally:
+                    free_heap()
+
+    @unittest.skip("the page session does not yet keep a step's record bounded: once the "
+                   "list fills the heap, every line is refused, clear too")
+    def test_a_list_that_fills_the_heap_is_cleared_from_the_command_line(self):
+        open_page()
+        # Lines run straight through the module, many at a time, until the
+        # list has taken the heap.
+        filled = False
+        while not filled:
+            filled = browser.DRIVER.execute_script("""
+                const module = window.playgroundModule;
+                const line = new TextEncoder().encode('head 1');
+                const buffer = module._malloc(line.length);
+                module.HEAPU8.set(line, buffer);
+                const refused = '{"outcome":"out_of_memory"';
+                let outcome = '';
+                for (let count = 0; count < 200000 && outcome !== refused; count += 1) {
+                    outcome = module.UTF8ToString(module._page_run_line(buffer, line.length),
+                                                  refused.length);
+                }
+                module._free(buffer);
+                return outcome === refused;""")
+        self.assertGreater(session_length(), 1000000)
+
+        type_line("clear")
+        clear = log_lines()
+        self.assertEqual(clear[0], {"text": "> clear", "kind": "prompt", "outcome": "valid"})
+        self.assertEqual(clear[-1]["text"], "tail -> null")
+        # The step's record keeps the first release lines, then says how many more.
+        self.assertEqual([line["kind"] for line in clear].count("cut"), 1)
+        self.assertEqual(session_values(), [])
+        self.assertEqual(drawing()["values"], [])
+        type_line("head 75")
+        self.assertEqual(session_values(), ["75"])
+        self.assertEqual(drawing()["values"], ["75"])
 
 
 class StaticServer(PageTestCase):

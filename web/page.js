@@ -1,7 +1,6 @@
 // Runs the playground session, compiled to WebAssembly, one line at a time:
-// each step's lines go to the log, marked with the kinds that the session
-// gives them, the step is played on the drawing beside the code it ran, and
-// the session is kept as a timeline. The features (share.js, quiz.js) get
+// each step's lines go to the log (log.js), the step is played on the drawing
+// beside the code it ran, and the session is kept as a timeline. The features (share.js, quiz.js) get
 // the page object made here.
 'use strict';
 
@@ -12,7 +11,7 @@
   const commandError = byId('command-error');
   const controls = [input, byId('run-button'), byId('demo-button'), byId('clear-button')];
   const status = byId('status');
-  const log = byId('log');
+  const sessionLog = window.SessionLog.create(byId('log'));
   const drawingBox = byId('drawing');
   const svg = byId('list-drawing');
   const drawingWords = byId('drawing-words');
@@ -25,9 +24,11 @@
     back: byId('back-button'), forward: byId('forward-button')};
 
   const readyText = 'Ready: type a command, or run the demo.';
-  const maxLoggedSteps = 1000;
-  const logBlockSteps = 50;
+  const quitNote = 'The session has ended; a new one starts with line 1.';
   const replaySliceMs = 12;  // of work between two looks at the page's events
+  // A replay's progress is shown no more often: each showing has the page
+  // drawn anew, which slowed a long replay down by half.
+  const replayProgressMs = 100;
   const encoder = new TextEncoder();
 
   let module = null;
@@ -47,9 +48,6 @@
   const typedLines = [];
   let typedIndex = 0;
   let draft = '';
-  let trimmedSteps = 0;
-  let trimmedNotice = null;
-  let loggedSteps = 0;
 
   // Whether the page is at work: running lines, playing a step or replaying.
   // The browser tests wait for it to end.
@@ -74,86 +72,22 @@
   // longer than the buffer is cut to its size, one byte more than the
   // session takes, so that it is rejected as too long all the same.
   function passLine(text, exported) {
-    const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
     // Read anew each time: the view is replaced when the memory grows.
-    module.HEAPU8.set(bytes, lineBuffer);
-    return parseAnswer(module[exported](lineBuffer, bytes.length));
+    const heap = module.HEAPU8;
+    let {read, written} = encoder.encodeInto(text, heap.subarray(lineBuffer,
+      lineBuffer + lineBufferBytes));
+    if (read < text.length) {
+      // encodeInto stops before a character that does not fit whole.
+      const bytes = encoder.encode(text).subarray(0, lineBufferBytes);
+      heap.set(bytes, lineBuffer);
+      written = bytes.length;
+    }
+    return parseAnswer(module[exported](lineBuffer, written));
   }
 
   function moduleFailed() {
     for (const control of controls) control.disabled = true;
     status.textContent = 'The WebAssembly module could not answer; reload the page.';
-  }
-
-  // ---- The log
-
-  function addLogLine(parent, text, kind) {
-    const line = document.createElement('div');
-    line.className = 'line line-' + kind;
-    line.textContent = text;
-    parent.appendChild(line);
-    return line;
-  }
-
-  // The log's steps, kept in blocks of logBlockSteps: taking the oldest step
-  // out then moves one block's steps, not all of them, so that a step costs
-  // the same however long the session has run.
-  function appendToLog(entry) {
-    let block = log.lastElementChild;
-    if (!block || block === trimmedNotice || block.childElementCount >= logBlockSteps) {
-      block = document.createElement('div');
-      block.className = 'log-block';
-      log.appendChild(block);
-    }
-    block.appendChild(entry);
-    loggedSteps += 1;
-    trimLog();
-  }
-
-  // Keeps the last maxLoggedSteps steps, with a line that says how many
-  // earlier ones were taken out.
-  function trimLog() {
-    while (loggedSteps > maxLoggedSteps) {
-      const oldest = trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild;
-      oldest.firstElementChild.remove();
-      if (oldest.childElementCount === 0) oldest.remove();
-      loggedSteps -= 1;
-      trimmedSteps += 1;
-    }
-    if (trimmedSteps === 0) return;
-    if (!trimmedNotice) {
-      trimmedNotice = document.createElement('div');
-      trimmedNotice.className = 'line line-page trimmed';
-      log.prepend(trimmedNotice);
-    }
-    trimmedNotice.textContent = `${trimmedSteps.toLocaleString('en')} earlier steps were ` +
-      `trimmed: the log keeps the last ${maxLoggedSteps.toLocaleString('en')}. The timeline ` +
-      'and Download script keep the whole session.';
-  }
-
-  function logStep(typed, step) {
-    const entry = document.createElement('div');
-    entry.className = 'step';
-    addLogLine(entry, '> ' + typed, 'prompt').dataset.outcome = step.outcome;
-    for (const line of step.lines) addLogLine(entry, line.text, line.kind);
-    if (step.outcome === 'quit') {
-      addLogLine(entry, 'The session has ended; a new one starts with line 1.', 'page');
-    }
-    appendToLog(entry);
-  }
-
-  function logNote(text) {
-    const entry = document.createElement('div');
-    entry.className = 'step';
-    addLogLine(entry, text, 'page');
-    appendToLog(entry);
-  }
-
-  function clearLog() {
-    log.replaceChildren();
-    loggedSteps = 0;
-    trimmedSteps = 0;
-    trimmedNotice = null;
   }
 
   // ---- The drawing
@@ -384,10 +318,8 @@
     } else {
       player.load(frames, true);
     }
-    logStep(line, step);
-    requestAnimationFrame(() => {
-      log.scrollTop = log.scrollHeight;
-    });
+    sessionLog.addStep(line, step, step.outcome === 'quit' ? quitNote : null);
+    requestAnimationFrame(sessionLog.scrollToEnd);
     showLineError(step);
     record(line, step);
     timeline.render();
@@ -429,13 +361,39 @@
 
   const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+  // Lets the page take its events and draw between two slices of work, and
+  // goes on at once: setTimeout waits 4 ms or more each time, and Chromium
+  // runs what follows scheduler.yield() before it draws.
+  const yieldChannel = new MessageChannel();
+  const yielded = [];
+  yieldChannel.port1.onmessage = () => yielded.shift()();
+  function yieldToPage() {
+    return new Promise((resolve) => {
+      yielded.push(resolve);
+      yieldChannel.port2.postMessage(null);
+    });
+  }
+
   async function waitForQueue() {
     while (processing || replaying) await nextTask();
   }
 
+  // How many lines a replay passed to the session, and how many of them the
+  // session rejected or refused (memory ran out, so nothing changed).
+  function replaySummary(count, notRun) {
+    const rejected = notRun.filter((entry) => entry.outcome === 'rejected').length;
+    const refused = notRun.length - rejected;
+    const parts = [`${plural(count, 'line')} run`];
+    if (rejected > 0 || refused === 0) parts.push(`${rejected.toLocaleString('en')} rejected`);
+    if (refused > 0) parts.push(`${refused.toLocaleString('en')} refused: out of memory`);
+    return parts.join(', ');
+  }
+
   // Starts a fresh session and runs the lines in it, a slice at a time, so
-  // that the page stays responsive; only the last steps are logged, and the
-  // list is drawn once, at the end.
+  // that the page stays responsive; the log lays out only the steps that it
+  // keeps, and the list is drawn once, at the end, as the module has it.
+  // Gives the lines not run (their number, outcome and error) and the
+  // summary, or null when the module could not answer.
   async function replay(lines, {onProgress} = {}) {
     await waitForQueue();
     replaying = true;
@@ -443,43 +401,47 @@
     player.clear();
     if (timeline.viewing) timeline.leave();
     clearLineError();
-    passLine('quit', '_page_run_line');
+    let answered = passLine('quit', '_page_run_line') !== null;
     history.length = 0;
-    clearLog();
-    const rejected = [];
-    const firstLogged = lines.length - maxLoggedSteps;
+    sessionLog.clear();
+    sessionLog.hold();
+    const notRun = [];
     let done = 0;
-    while (done < lines.length) {
+    let progressShown = -Infinity;
+    while (answered && done < lines.length) {
       const sliceStart = performance.now();
       while (done < lines.length && performance.now() - sliceStart < replaySliceMs) {
         const line = lines[done];
         const step = passLine(line, '_page_run_line');
         if (!step) {
-          moduleFailed();
-          replaying = false;
-          updateBusy();
-          return {rejected};
+          answered = false;
+          break;
         }
-        if (done >= firstLogged) logStep(line, step);
-        if (step.outcome === 'rejected') rejected.push({number: done + 1, text: errorLine(step)});
+        sessionLog.addStep(line, step, step.outcome === 'quit' ? quitNote : null);
+        if (step.outcome === 'rejected' || step.outcome === 'out_of_memory') {
+          notRun.push({number: done + 1, outcome: step.outcome, text: errorLine(step)});
+        }
         record(line, step);
         done += 1;
       }
-      if (trimmedNotice === null && firstLogged > 0) {
-        trimmedSteps = firstLogged;
-        trimLog();
+      if (performance.now() - progressShown >= replayProgressMs) {
+        progressShown = performance.now();
+        status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
+          `${lines.length.toLocaleString('en')} lines run.`;
+        if (onProgress) onProgress(done, lines.length);
       }
-      status.textContent = `Replaying the script: ${done.toLocaleString('en')} of ` +
-        `${lines.length.toLocaleString('en')} lines run.`;
-      if (onProgress) onProgress(done, lines.length);
-      await nextTask();
+      await yieldToPage();
     }
-    if (firstLogged > 0 && trimmedNotice === null) {
-      trimmedSteps = firstLogged;
-      trimLog();
+    sessionLog.release();
+    const list = answered ? parseAnswer(module._page_list()) : null;
+    replaying = false;
+    if (!list) {
+      moduleFailed();
+      updateBusy();
+      return null;
     }
-    log.scrollTop = log.scrollHeight;
-    const list = sessionList;
+    sessionLog.scrollToEnd();
+    sessionList = list;
     showResting(list);
     sourceView.show(0);
     eventText.textContent = '';
@@ -487,12 +449,11 @@
     const last = history[history.length - 1];
     showCost(last ? last.cost : null, '');
     timeline.render();
-    status.textContent = `Replayed ${plural(lines.length, 'line')}` +
-      (rejected.length ? `, ${rejected.length} not run (see the log).` : '.');
+    const summary = replaySummary(lines.length, notRun);
+    status.textContent = `Replayed the script: ${summary}.`;
     announcer.textContent = status.textContent + ' ' + window.ListDrawing.describe(list);
-    replaying = false;
     updateBusy();
-    return {rejected};
+    return {notRun, summary};
   }
 
   // ---- The timeline
@@ -520,10 +481,13 @@
   async function continueFrom(number) {
     drawingBox.classList.remove('past');
     const lines = page.scriptLines().slice(0, number);
-    await replay(lines);
-    logNote(`Continued from command ${number}; the commands after it were dropped.`);
-    status.textContent = `Continued from command ${number}: ${plural(lines.length, 'command')} ` +
-      'replayed, the later ones dropped.';
+    const result = await replay(lines);
+    if (!result) return;
+    sessionLog.addNote(`Continued from command ${number}; the commands after it were dropped.`);
+    // Refused or rejected commands were not replayed, and the status says so.
+    status.textContent = `Continued from command ${number}: ` +
+      (result.notRun.length === 0 ? `${plural(lines.length, 'command')} replayed`
+        : result.summary) + '; the later ones dropped.';
   }
 
   // ---- The controls

@@ -8,6 +8,8 @@
   const scriptFileName = 'linked-list-session.txt';
   const svgFileName = 'linked-list.svg';
   const largestScriptBytes = 1024 * 1024;
+  // Chromium opens a longer address as about:blank.
+  const largestLinkBytes = 2 * 1024 * 1024;
   const shownRejections = 10;
   // The fragment follows the session at most this often while lines run;
   // Copy link and leaving the page bring it up to date at once.
@@ -98,6 +100,18 @@
     linkRow);
     linkRow.hidden = true;
 
+    // Shown instead of copying a link too long to open; Download script,
+    // which it offers, then takes the focus.
+    const tooLong = element('p', {id: 'share-too-long', class: 'share-too-long'}, container);
+    tooLong.hidden = true;
+
+    function showTooLong(text) {
+      tooLong.hidden = text === '';
+      tooLong.textContent = text;
+      if (text) downloadButton.setAttribute('aria-describedby', tooLong.id);
+      else downloadButton.removeAttribute('aria-describedby');
+    }
+
     const rejectedBox = element('div', {class: 'share-rejected'}, container);
     const rejectedHeading = element('p', {id: 'share-rejected-heading',
       class: 'share-rejected-heading'}, rejectedBox);
@@ -136,17 +150,18 @@
       if (replaysWaiting === 0) updateFragment();
     });
 
-    function showRejected(source, rejected) {
+    // The lines that did not run, rejected or refused, each with its error.
+    function showNotRun(source, notRun) {
       rejectedList.replaceChildren();
-      rejectedBox.hidden = rejected.length === 0;
-      if (rejected.length === 0) return;
-      rejectedHeading.textContent = 'Lines of ' + source + ' that were rejected:';
-      for (const entry of rejected.slice(0, shownRejections)) {
+      rejectedBox.hidden = notRun.length === 0;
+      if (notRun.length === 0) return;
+      rejectedHeading.textContent = 'Lines of ' + source + ' that were not run:';
+      for (const entry of notRun.slice(0, shownRejections)) {
         element('li', {text: entry.text}, rejectedList);
       }
-      if (rejected.length > shownRejections) {
+      if (notRun.length > shownRejections) {
         element('li', {class: 'share-more',
-          text: '… and ' + (rejected.length - shownRejections) + ' more, in the log.'},
+          text: '… and ' + (notRun.length - shownRejections) + ' more, in the log.'},
         rejectedList);
       }
     }
@@ -160,6 +175,7 @@
       container.setAttribute('aria-busy', 'true');
       const run = async () => {
         linkRow.hidden = true;
+        showTooLong('');
         progressLabel.textContent = 'Replaying ' + source;
         progress.max = Math.max(lines.length, 1);
         progress.value = 0;
@@ -171,9 +187,10 @@
               progress.value = done;
             },
           });
-          showRejected(source, result.rejected);
-          page.setStatus('Opened ' + source + ': ' + plural(lines.length, 'line') + ' run, ' +
-            result.rejected.length + ' rejected');
+          if (result) {
+            showNotRun(source, result.notRun);
+            page.setStatus('Opened ' + source + ': ' + result.summary);
+          }
         } catch (error) {
           page.setStatus('Could not replay ' + source + ': ' + error.message);
         } finally {
@@ -205,12 +222,22 @@
       await queue;
       updateFragment();
       const url = location.href;
+      linkRow.hidden = true;
+      showTooLong('');
+      if (url.length > largestLinkBytes) {
+        showTooLong('The link has ' + url.length.toLocaleString('en') + ' characters: a ' +
+          'browser opens a link of more than 2 MiB (' + largestLinkBytes.toLocaleString('en') +
+          ' characters) as an empty page, so it was not copied. Download script keeps the ' +
+          'session: list_playground runs it.');
+        page.setStatus('The link is too long for a browser to open: use Download script instead.');
+        downloadButton.focus();
+        return;
+      }
       try {
         if (!navigator.clipboard || !navigator.clipboard.writeText) {
           throw new Error('no clipboard');
         }
         await navigator.clipboard.writeText(url);
-        linkRow.hidden = true;
         page.setStatus('Copied the link to the clipboard: it opens this session\'s ' +
           plural(page.scriptLines().length, 'line') + '.');
       } catch (error) {
@@ -265,8 +292,9 @@
     window.addEventListener('hashchange', openFragment);
 
     // The link's replay starts once the page has finished starting up;
-    // until it has run, the container says it is busy.
-    if (readFragment(location.hash)) {
+    // until it has run, the container says it is busy. The fragment is read
+    // then, once: decoding a long one takes a while.
+    if (location.hash !== '') {
       container.setAttribute('aria-busy', 'true');
       setTimeout(() => {
         if (replaysWaiting === 0) container.removeAttribute('aria-busy');
