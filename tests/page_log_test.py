@@ -169,7 +169,6 @@ class Kinds(PageTestCase):
         self.assertEqual(
             browser.DRIVER.find_elements(browser.By.CSS_SELECTOR, "#log b, #log i"), [])
 
-    @unittest.skip("the page session does not yet cut a list operation's output lines")
     def test_the_sessions_cut_line_follows_the_lines_that_it_keeps(self):
         nodes = 1500
         open_link(["head %d" % value for value in range(nodes)] + ["display"])

@@ -249,8 +249,6 @@ class OutOfMemory(PageTestCase):
                 finally:
                     free_heap()
 
-    @unittest.skip("the page session does not yet keep a step's record bounded: once the "
-                   "list fills the heap, every line is refused, clear too")
     def test_a_list_that_fills_the_heap_is_cleared_from_the_command_line(self):
         open_page()
         # Lines run straight through the module, many at a time, until the
