@@ -213,7 +213,7 @@ class OutOfMemory(PageTestCase):
     def test_lines_replayed_on_a_full_heap_are_counted_as_refused(self):
         def open_link():
             browser.DRIVER.execute_script("location.hash = arguments[0]", "#script=" +
-                                          urllib.parse.quote("head 1\ntail 2", safe=""))
+                                          urllib.parse.quote("head 1\nhead 2", safe=""))
 
         def continue_from_2():
             browser.DRIVER.execute_script("""
@@ -228,7 +228,9 @@ class OutOfMemory(PageTestCase):
         for start, status in ways:
             with self.subTest(status=status):
                 open_page()
-                for line in ("head 7", "tail 8", "head 9"):
+                # Lines that each need a node: `tail` on the fresh empty list
+                # would run, as it needs no memory.
+                for line in ("head 7", "head 8", "head 9"):
                     type_line(line)
                 fill_heap()
                 try:
