@@ -4,6 +4,7 @@ a step longer than the whole log, the session's cut lines and line kinds that
 the page has no style for, and the 1.1 MB link of 100,000 lines. Run as
 page_browser.py says.
 """
+import os
 import unittest
 import urllib.parse
 
@@ -168,6 +169,9 @@ class Kinds(PageTestCase):
         self.assertEqual(styles["sparkle"], styles["value"])
         self.assertEqual(
             browser.DRIVER.find_elements(browser.By.CSS_SELECTOR, "#log b, #log i"), [])
+        log = browser.DRIVER.find_element(browser.By.ID, "log")
+        browser.DRIVER.execute_script("arguments[0].scrollIntoView()", log)
+        log.screenshot(os.path.join(browser.ARGUMENTS.screenshots, "page-log-cut.png"))
 
     def test_the_sessions_cut_line_follows_the_lines_that_it_keeps(self):
         nodes = 1500

@@ -411,6 +411,10 @@ class CopyLink(PageTestCase):
                 offered = browser.DRIVER.switch_to.active_element
                 self.assertEqual(offered, button("Download script"))
                 self.assertEqual(offered.get_attribute("aria-describedby"), "share-too-long")
+                share = browser.DRIVER.find_element(By.ID, "share")
+                browser.DRIVER.execute_script("arguments[0].scrollIntoView()", share)
+                share.screenshot(os.path.join(browser.ARGUMENTS.screenshots,
+                                              "page-link-too-long.png"))
                 offered.send_keys(browser.Keys.ENTER)
                 with open(path, "rb") as file:
                     self.assertEqual(downloads.take("linked-list-session.txt"), file.read())

@@ -1,7 +1,7 @@
 // Runs the playground session, compiled to WebAssembly, one line at a time:
 // each step's lines go to the log (log.js), the step is played on the drawing
-// beside the code it ran, and the session is kept as a timeline. The features (share.js, quiz.js) get
-// the page object made here.
+// beside the code it ran, and the session is kept as a timeline. The features
+// (share.js, quiz.js) get the page object made here.
 'use strict';
 
 (function () {
