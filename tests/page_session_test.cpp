@@ -108,22 +108,29 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
         R"~({"kind":"picture","text":"head -> [5] -> null"},)~"
         R"~({"kind":"picture","text":"tail -> [5] (node 1 of 1)"}],"list":)~" +
             list_of_5 +
-            R"~(,"calls":[{"cost":{"links_followed":0,"nodes_allocated":1,"nodes_released":0},)~"
-            R"~("events":[)~"
-            R"~({"kind":"allocated","line":58,"variable":"node","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"new node [5]"},)~"
-            R"~({"kind":"linked","line":60,"variable":"node","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"[5].next takes null"},)~"
-            R"~({"kind":"handle","line":62,"variable":"head","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"head takes the new node [5]"},)~"
-            R"~({"kind":"tail_on_first","line":0,"variable":"tail","owner":"",)~"
-            R"~("node":{"position":1,"value":5,"new":false},"target":null,"owner_node":null,)~"
-            R"~("text":"the tail handle goes on node 1 [5], the first node"}]}],)~"
-            R"~("cost_text":"links followed 0 \u00b7 nodes allocated 1 \u00b7 released 0",)~"
-            R"~("order":"constant time: a head insertion follows no link"})~");
+            R"~(,"calls":[{"cost":{"links_followed":0,"nodes_allocated":1,"nodes_released":0},"events":[)~"
+            R"~({"kind":"allocated","line":55,"node":{"position":0,"value":5,"new":true},"text":"node ho)~"
+            R"~(lds a new node [5]","moment":{"added":[{"key":"n1","value":5}],"links":[],"released":[],)~"
+            R"~("detached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},)~"
+            R"~({"name":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a loca)~"
+            R"~(l of insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated )~"
+            R"~(1 \u00b7 released 0"}},{"kind":"linked","line":57,"node":null,"text":"the new node [5].n)~"
+            R"~(ext takes null","moment":{"added":[],"links":[{"from":"n1","to":null}],"released":[],"de)~"
+            R"~(tached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},{"n)~"
+            R"~(ame":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a local o)~"
+            R"~(f insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated 1 \)~"
+            R"~(u00b7 released 0"}},{"kind":"handle","line":59,"node":{"position":0,"value":5,"new":true)~"
+            R"~(},"text":"head takes the new node [5]; node is now null","moment":{"added":[],"links":[])~"
+            R"~(,"released":[],"detached":[],"pointers":[{"name":"head","whose":"the caller's handle","n)~"
+            R"~(ode":"n1"},{"name":"tail","whose":"the caller's handle","node":null},{"name":"node","who)~"
+            R"~(se":"a local of insert_at_head","node":null}],"cost_text":"links followed 0 \u00b7 nodes)~"
+            R"~( allocated 1 \u00b7 released 0"}},{"kind":"tail_on_first","line":0,"node":{"position":1,)~"
+            R"~("value":5,"new":false},"text":"the playground puts the tail handle on node 1 [5], the fi)~"
+            R"~(rst node","moment":{"added":[],"links":[],"released":[],"detached":[],"pointers":[{"name)~"
+            R"~(":"head","whose":"the caller's handle","node":"n1"},{"name":"tail","whose":"the caller's)~"
+            R"~( handle, moved by the playground","node":"n1"}],"cost_text":"links followed 0 \u00b7 nod)~"
+            R"~(es allocated 1 \u00b7 released 0"}}]}],"cost_text":"links followed 0 \u00b7 nodes alloca)~"
+            R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link"})~");
     EXPECT_EQ(session.list_json(), list_of_5);
     EXPECT_EQ(
         session.run_line("frobnicate"),
@@ -501,15 +508,19 @@ TEST(PageSession, SaysTheCostAndItsOrderInWords)
         std::string cost_and_order;
     };
     const std::vector<Case> cases{
-        {{}, "tail 5",
+        {{},
+         "tail 5",
          R"("cost_text":"links followed 0 \u00b7 nodes allocated 0 \u00b7 released 0",)"
          R"("order":"nothing to do: the tail handle is null")"},
-        {{"head 3", "head 2", "head 1", "at 9 4"}, "tail 5",
+        {{"head 3", "head 2", "head 1", "at 9 4"},
+         "tail 5",
          R"("order":"a walk, O(n): the tail handle followed 1 link to the last node")"},
-        {{"head 3", "head 2", "head 1"}, "at 5 3",
+        {{"head 3", "head 2", "head 1"},
+         "at 5 3",
          R"("order":"a walk, O(position): 1 link towards the node before position 3")"},
         {{"head 1"}, "delete 0", R"("order":"nothing to do: no node has that position")"},
-        {{"head 2", "head 1"}, "clear",
+        {{"head 2", "head 1"},
+         "clear",
          R"("cost_text":"links followed 2 \u00b7 nodes allocated 0 \u00b7 released 2",)"
          R"("order":"a walk, O(n): 2 links followed, every node released")"},
         {{}, "help", R"("cost_text":"","order":"")"},
