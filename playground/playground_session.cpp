@@ -28,6 +28,17 @@ constexpr std::size_t lines_beside_output = max_events_per_call + 8;
 constexpr std::size_t longest_drawn_node = 18;  // " -> [-2147483648]"
 constexpr std::size_t picture_line_room = 128;  // the rest of both picture lines
 
+// The length rounded up to a power of two: a growing list takes its step's
+// storage again each time its length doubles, not at every node.
+constexpr std::size_t rounded_up(std::size_t nodes)
+{
+    std::size_t rounded = 1;
+    while (rounded < nodes) {
+        rounded *= 2;
+    }
+    return rounded;
+}
+
 }  // namespace
 
 namespace {
@@ -55,7 +66,9 @@ private:
 }  // namespace
 
 Session::Session(Echo echo, Trace trace)
-    : echo_(echo), trace_(trace), spare_(std::make_unique<Spare>()),
+    : echo_(echo), trace_(trace),
+      // Default-initialised, not zero-filled: nothing reads the spare.
+      spare_(new Spare),  // NOLINT(modernize-make-unique): make_unique would zero-fill it
       recorder_(std::make_unique<Recorder>())
 {
     recorder_->set_trace_lines(trace_ == Trace::on);
@@ -297,7 +310,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
 
 void Session::reserve_for_call(std::size_t nodes)
 {
-    const std::size_t lines = std::min(nodes, kept_output_lines);
+    const std::size_t lines = std::min(rounded_up(nodes), kept_output_lines);
     const std::size_t drawn_nodes = step_.list.values.capacity();
     step_.lines.reserve(step_.lines.size() + lines + lines_beside_output);
     const std::size_t text_bytes = step_.text.size() + lines * longest_node_line_bytes +
