@@ -33,6 +33,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -448,14 +449,28 @@ void append_without_trace(
     }
 }
 
+// Takes `part` off the front of `text` when it is there.
+bool take_prefix(std::string_view& text, std::string_view part)
+{
+    if (!starts_with(text, part)) {
+        return false;
+    }
+    text.remove_prefix(part.size());
+    return true;
+}
+
+// Compared piece by piece: many lines of a fuzzed input are rejected, and
+// building the expected line would allocate for each of them.
 void check_error(std::string_view error, std::size_t line_number, std::string_view parser_error)
 {
-    std::string prefix = "list_playground: line ";
-    append_number(prefix, static_cast<long long>(line_number));
-    prefix += ": ";
+    std::array<char, 24> digits{};
+    const std::to_chars_result end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), line_number);
+    const std::string_view number(digits.data(), static_cast<std::size_t>(end.ptr - digits.data()));
+    std::string_view rest = error;
     check(
-        starts_with(error, prefix) &&
-            error.substr(prefix.size()) == std::string(parser_error) + "\n",
+        take_prefix(rest, "list_playground: line ") && take_prefix(rest, number) &&
+            take_prefix(rest, ": ") && take_prefix(rest, parser_error) && rest == "\n",
         "the error line is not the parser's");
     check(
         is_one_printable_line(error) && error.find("; expected ") != std::string_view::npos,
@@ -570,11 +585,21 @@ void check_end(Run& run)
         "the end wrote lines of the trace");
 }
 
+// Standard error as the steps write it: Run::errors holds each step's error
+// lines for the checks, so the written copy is not kept, where it would grow
+// with every rejected line of the input.
+class Discard final : public std::streambuf {
+protected:
+    int_type overflow(int_type character) override { return traits_type::not_eof(character); }
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
+};
+
 void run_session(playground::LineReader& reader, bool traced)
 {
     list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
-    std::ostringstream error_stream;
+    Discard discarded;
+    std::ostream error_stream(&discarded);
     Run run(traced, out, error_stream);
     std::size_t line_number = 0;
     while (const std::optional<std::string_view> line = reader.next()) {
