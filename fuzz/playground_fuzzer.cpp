@@ -8,7 +8,9 @@
 // every allocation was given back. Half of the inputs run in trace mode, and
 // in both modes every call's cost is checked against the model's, its events
 // against the bound, the nodes they name against the list before the step,
-// and in trace mode its trace and cost lines.
+// their moments (applied to the list before the step as the page draws it,
+// they give the list after it, and every key and pointer names a node of
+// the step), and in trace mode its trace and cost lines.
 //
 // An input holds up to thousands of lines, so the checks of one step cost no
 // more than the step itself: the expected text is built in reused storage,
@@ -18,6 +20,7 @@
 #include "allocation_counter.hpp"
 #include "linked_list.hpp"
 #include "list_test_support.hpp"
+#include "moment_check.hpp"
 #include "playground_command.hpp"
 #include "playground_line_reader.hpp"
 #include "playground_session.hpp"
@@ -517,6 +520,7 @@ struct Run final : playground::LineOutlet {
     std::string errors;  // what it wrote to standard error
     std::vector<LineKind> passed_on;  // the kinds of the lines passed on in the step
     std::vector<int> before;
+    playground::DrawnList drawn;  // the list before the step, as the page draws it
 };
 
 void check_command(
@@ -626,6 +630,10 @@ void run_session(playground::LineReader& reader, bool traced)
         run.passed_on.clear();
         const playground::Step& step = run.session.run_line(*line);
         run.write_step(step);
+        check(
+            moment_check::problems(run.drawn, step).empty(),
+            "the moments, applied to the list before, do not give the list after");
+        run.drawn = step.list;
         check(written.all_flushed(), "the step left output unflushed");
         check(run.session.line_number() == line_number, "the line number is off");
 

@@ -73,6 +73,7 @@ void Recorder::begin(
     left_out_moves_ = 0;
     state_.head = head;
     state_.tail = tail;
+    state_.head_moved_by_playground = false;
     state_.tail_moved_by_playground = false;
     state_.frame_count = 0;
     state_.local_count = 0;
@@ -464,11 +465,15 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
         raw.event.node = listed_at(node, position);
     }
     raw.frames_kept = 0;
-    Write write;
-    write.target = Write::Target::handle;
-    write.name = "tail";
-    write.node = node;
-    raw.writes.at(raw.write_count++) = write;
+    for (const std::string_view handle : {std::string_view("head"), std::string_view("tail")}) {
+        if (handle == "tail" || kind == EventKind::handles_null) {
+            Write write;
+            write.target = Write::Target::handle;
+            write.name = handle;
+            write.node = node;
+            raw.writes.at(raw.write_count++) = write;
+        }
+    }
     raw.cost = cost_;
     frame_count_ = 0;
     add_event(raw);
@@ -500,9 +505,8 @@ void Recorder::apply(State& state, const Raw& raw)
         switch (write.target) {
         case Write::Target::handle:
             (write.name == "head" ? state.head : state.tail) = write.node;
-            if (write.name == "tail") {
-                state.tail_moved_by_playground = playground;
-            }
+            (write.name == "head" ? state.head_moved_by_playground
+                                  : state.tail_moved_by_playground) = playground;
             break;
         case Write::Target::local: {
             const std::size_t frame = write.frame;
@@ -548,7 +552,12 @@ void Recorder::add_pointers(Moment& moment, const State& state)
 {
     std::vector<MomentPointer>& pointers = step_->pointers;
     moment.first_pointer = pointers.size();
-    pointers.push_back({"head", Whose::caller, {}, {}, key_of(state.head)});
+    pointers.push_back(
+        {"head",
+         state.head_moved_by_playground ? Whose::playground : Whose::caller,
+         {},
+         {},
+         key_of(state.head)});
     pointers.push_back(
         {"tail",
          state.tail_moved_by_playground ? Whose::playground : Whose::caller,

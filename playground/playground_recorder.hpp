@@ -41,8 +41,9 @@ public:
         std::size_t tail_position,
         std::size_t length);
 
-    // Adds one of the playground's own moves of the tail handle to the call:
-    // `node` is where it is now (null or at `position`).
+    // Adds one of the playground's own moves of a handle to the call: the
+    // tail handle's, `node` being where it is now (null or at `position`),
+    // or, for handles_null, both handles' to null.
     void add_playground_move(EventKind kind, const Node* node, std::size_t position);
 
     // Ends the call: puts its cost and its kept events into the step.
@@ -130,6 +131,7 @@ private:
     struct State {
         const Node* head = nullptr;
         const Node* tail = nullptr;
+        bool head_moved_by_playground = false;
         bool tail_moved_by_playground = false;
         std::array<Frame, max_frames> frames{};
         std::size_t frame_count = 0;

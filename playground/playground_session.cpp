@@ -485,6 +485,9 @@ void Session::remove(int position)
 void Session::release_all()
 {
     call([this] { delete head_; });
+    if (head_ != nullptr) {
+        recorder_->add_playground_move(EventKind::handles_null, nullptr, 0);
+    }
     head_ = nullptr;
     tail_ = nullptr;
     last_ = nullptr;

@@ -260,6 +260,9 @@ void append_description(std::string& out, const TraceEvent& event)
         append_node(out, event.node);
         out += ", the new last node";
         return;
+    case EventKind::handles_null:
+        out += "the playground sets both handles to null: the list is empty";
+        return;
     }
 }
 
@@ -290,6 +293,7 @@ void append_trace_line(std::string& out, const TraceEvent& event)
     switch (event.kind) {
     case EventKind::tail_on_first:
     case EventKind::tail_off_released:
+    case EventKind::handles_null:
         out += "playground: ";
         break;
     case EventKind::left_out:
@@ -488,6 +492,8 @@ std::string_view kind_name(EventKind kind)
         return "tail_on_first";
     case EventKind::tail_off_released:
         return "tail_off_released";
+    case EventKind::handles_null:
+        return "handles_null";
     }
     return "";
 }

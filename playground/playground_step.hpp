@@ -142,6 +142,7 @@ enum class EventKind {
     left_out,           // `left_out` events in the middle of a long call are not kept
     tail_on_first,      // the playground put the tail handle on the list's first node
     tail_off_released,  // the playground moved the tail handle off the node deleteNode released
+    handles_null,       // the playground set both handles to null after `delete head`
 };
 
 struct TraceEvent {
