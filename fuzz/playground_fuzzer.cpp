@@ -492,6 +492,7 @@ struct Run final : playground::LineOutlet {
           trace_on(traced), out(written_out), error_stream(written_errors)
     {
         session.set_line_outlet(this);
+        session.set_moments(true);
     }
 
     void take_lines(const playground::Step& step, std::size_t count) override

@@ -37,6 +37,13 @@ std::string_view base_of(std::string_view name)
 
 constexpr std::string_view destructor = "~Node";
 
+// Names that come from the same trace point, or __func__ of the same
+// function, are the same characters: most comparisons end at the pointer.
+bool same(std::string_view left, std::string_view right)
+{
+    return (left.data() == right.data() && left.size() == right.size()) || left == right;
+}
+
 bool is_handle(std::string_view name)
 {
     return name == "head" || name == "tail";
@@ -53,7 +60,7 @@ void Recorder::begin(
     Step& step, const Node* head, const Node* tail, std::size_t tail_position, std::size_t length)
 {
     step_ = &step;
-    if (step.calls.empty()) {
+    if (step.calls.empty() && moments_) {
         start_step(head, length);
     }
     cost_ = {};
@@ -67,6 +74,7 @@ void Recorder::begin(
     known_next_ = 0;
     allocated_count_ = 0;
     frame_count_ = 0;
+    detached_kept_ = false;
     late_start_ = 0;
     late_count_ = 0;
     left_out_ = 0;
@@ -180,7 +188,7 @@ NodeRef Recorder::ref(const Node* node) const
 Recorder::Pointer* Recorder::pointer_named(std::string_view name)
 {
     for (std::size_t index = 0; index < pointer_count_; ++index) {
-        if (pointers_.at(index).name == name) {
+        if (same(pointers_.at(index).name, name)) {
             return &pointers_.at(index);
         }
     }
@@ -221,14 +229,16 @@ const Node* Recorder::resolve(std::string_view name) const
         return frames_.at(frame_count_ - 1).self->next.get();
     }
     for (std::size_t index = 0; index < pointer_count_; ++index) {
-        if (pointers_.at(index).name == name) {
+        if (same(pointers_.at(index).name, name)) {
             return pointers_.at(index).node;
         }
     }
     return nullptr;
 }
 
-void Recorder::add_write(Raw& raw, std::string_view name, const Node* node)
+// `where` is the node as the event's words name it.
+void Recorder::add_write(
+    Raw& raw, std::string_view name, const Node* node, const NodeRef& where, bool named)
 {
     Write write;
     write.name = name;
@@ -237,15 +247,18 @@ void Recorder::add_write(Raw& raw, std::string_view name, const Node* node)
     if (names_a_next(name)) {
         write.target = Write::Target::link;
         write.owner = resolve(base_of(name));
-    } else if (name == "next" && in_destructor) {
+    } else if (in_destructor && name == "next") {
         write.target = Write::Target::link;
         write.owner = frames_.at(frame_count_ - 1).self;
+        if (!named) {
+            point(name, node, where);
+        }
     } else {
         write.target = is_handle(name) ? Write::Target::handle : Write::Target::local;
         write.frame = frame_count_ == 0 ? 0 : frame_count_ - 1;
-    }
-    if (write.target != Write::Target::link || name == "next") {
-        point(name, node, ref(node));
+        if (!named) {
+            point(name, node, where);
+        }
     }
     raw.writes.at(raw.write_count++) = write;
 }
@@ -266,7 +279,7 @@ void Recorder::track_frames(Raw& raw, std::string_view function, const list_trac
         raw.pushed = {destructor, self, ref(self)};
     } else {
         std::size_t index = frame_count_;
-        while (index > 0 && frames_.at(index - 1).function != function) {
+        while (index > 0 && !same(frames_.at(index - 1).function, function)) {
             --index;
         }
         if (index > 0) {
@@ -349,7 +362,7 @@ void Recorder::describe(Raw& raw, const list_trace::Point& point)
         event.kind = EventKind::started;
         event.node = ref(node);
         learn_successor(node, event.node);
-        add_write(raw, first.name, node);
+        add_write(raw, first.name, node, event.node, false);
         return;
     case list_trace::Event::moved:
     case list_trace::Event::moved_back:
@@ -432,9 +445,10 @@ void Recorder::describe(Raw& raw, const list_trace::Point& point)
         known_.at(known_next_) = {node, event.node.position};
         known_next_ = (known_next_ + 1) % known_.size();
     }
-    add_write(raw, first.name, node);
+    // A move's pointer is named already; the emptied one is null.
+    add_write(raw, first.name, node, event.node, follows_a_link(event));
     if (point.pointer_count > 1) {
-        add_write(raw, second.name, second.node);
+        add_write(raw, second.name, second.node, ref(second.node), false);
     }
 }
 
@@ -489,8 +503,10 @@ void Recorder::apply(State& state, const Raw& raw)
             [frame](const Local& local) { return local.frame >= frame; });
         state.local_count = static_cast<std::size_t>(kept - state.locals.begin());
     };
-    state.frame_count = std::min(raw.frames_kept, state.frame_count);
-    drop_locals_from(state.frame_count);
+    if (raw.frames_kept < state.frame_count) {
+        state.frame_count = raw.frames_kept;
+        drop_locals_from(state.frame_count);
+    }
     if (raw.pushes && state.frame_count < state.frames.size()) {
         state.frames.at(state.frame_count++) = raw.pushed;
     }
@@ -512,7 +528,7 @@ void Recorder::apply(State& state, const Raw& raw)
             const std::size_t frame = write.frame;
             auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
             auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
-                return local.frame == frame && local.name == write.name;
+                return local.frame == frame && same(local.name, write.name);
             });
             if (found == end) {
                 if (state.local_count == state.locals.size()) {
@@ -582,9 +598,29 @@ void Recorder::add_pointers(Moment& moment, const State& state)
     moment.pointer_count = pointers.size() - moment.first_pointer;
 }
 
-// The live nodes that the head no longer reaches.
-void Recorder::add_detached(Moment& moment, const State& state)
+// Where a key's node is among the tracked ones: the drawn nodes come first,
+// in order, then the step's new ones.
+std::size_t Recorder::index_of(const NodeKey& key) const
 {
+    std::size_t index = tracked_count_;
+    if (key.kind == NodeKey::Kind::drawn) {
+        index = key.number - 1;
+    } else if (key.kind == NodeKey::Kind::added) {
+        index = drawn_ + key.number - 1;
+    }
+    return index < tracked_count_ && tracked_.at(index).key == key ? index : tracked_count_;
+}
+
+// The live nodes that the head no longer reaches. Only a change of a link,
+// of the head or of the nodes can change them: otherwise the moment shares
+// the last moment's.
+void Recorder::add_detached(Moment& moment, const State& state, bool changed)
+{
+    if (!changed && detached_kept_) {
+        moment.first_detached = last_detached_.first_detached;
+        moment.detached_count = last_detached_.detached_count;
+        return;
+    }
     std::array<bool, max_tracked_nodes> reached{};
     bool beyond_reached = false;
     NodeKey key = key_of(state.head);
@@ -598,16 +634,12 @@ void Recorder::add_detached(Moment& moment, const State& state)
             key = beyond_.next;
             continue;
         }
-        const auto* const found = std::find_if(
-            tracked_.begin(),
-            tracked_.begin() + static_cast<std::ptrdiff_t>(tracked_count_),
-            [&key](const Tracked& each) { return each.key == key; });
-        const auto index = static_cast<std::size_t>(found - tracked_.begin());
+        const std::size_t index = index_of(key);
         if (index == tracked_count_ || reached.at(index)) {
             break;
         }
         reached.at(index) = true;
-        key = found->next;
+        key = tracked_.at(index).next;
     }
     std::vector<NodeKey>& detached = step_->detached;
     moment.first_detached = detached.size();
@@ -620,6 +652,8 @@ void Recorder::add_detached(Moment& moment, const State& state)
         detached.push_back(beyond_.key);
     }
     moment.detached_count = detached.size() - moment.first_detached;
+    last_detached_ = moment;
+    detached_kept_ = true;
 }
 
 void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event)
@@ -650,7 +684,12 @@ void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event
     }
     moment.change_count = changes.size() - moment.first_change;
     add_pointers(moment, state);
-    add_detached(moment, state);
+    const bool head_written = std::any_of(
+        raw.writes.begin(),
+        raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
+        [](const Write& write) { return write.target != Write::Target::local; });
+    add_detached(
+        moment, state, moment.change_count > 0 || head_written || raw.pushes || raw.pops_after);
 }
 
 // The left-out events' moment: all that they changed, taken together.
@@ -680,15 +719,17 @@ void Recorder::keep_summary(TraceEvent& event)
     }
     moment.change_count = changes.size() - moment.first_change;
     add_pointers(moment, state_);
-    add_detached(moment, state_);
+    add_detached(moment, state_, true);
 }
 
 void Recorder::add_event(Raw& raw)
 {
     ++events_seen_;
     if (events_seen_ <= first_kept) {
-        apply(state_, raw);
-        keep_moment(state_, raw, raw.event);
+        if (moments_) {
+            apply(state_, raw);
+            keep_moment(state_, raw, raw.event);
+        }
         step_->events.push_back(raw.event);
         if (trace_lines_) {
             add_trace_line(raw.event);
@@ -713,7 +754,9 @@ void Recorder::leave_out_oldest_late()
         tracked_before_left_out_ = tracked_count_;
         beyond_before_left_out_ = beyond_;
     }
-    apply(state_, oldest);
+    if (moments_) {
+        apply(state_, oldest);
+    }
     ++left_out_;
     if (follows_a_link(oldest.event)) {
         ++left_out_moves_;
@@ -750,13 +793,17 @@ void Recorder::keep_late_events()
         left_out.kind = EventKind::left_out;
         left_out.left_out = left_out_;
         left_out.left_out_moves = left_out_moves_;
-        keep_summary(left_out);
+        if (moments_) {
+            keep_summary(left_out);
+        }
         keep(left_out, late_.at(late_start_).line_index);
     }
     for (std::size_t index = 0; index < late_count_; ++index) {
         Raw& late = late_.at((late_start_ + index) % late_.size());
-        apply(state_, late);
-        keep_moment(state_, late, late.event);
+        if (moments_) {
+            apply(state_, late);
+            keep_moment(state_, late, late.event);
+        }
         keep(late.event, late.line_index);
     }
     if (insert_count == 0) {

@@ -27,6 +27,10 @@ public:
     // Whether the kept events are also written into the step as trace lines.
     void set_trace_lines(bool shown) { trace_lines_ = shown; }
 
+    // Whether each kept event's moment is recorded too (off at the start): a
+    // front end that prints the trace needs no moments, one that draws them does.
+    void set_moments(bool recorded) { moments_ = recorded; }
+
     // Where a call's output lines past kept_output_lines go as they come;
     // null (at the start) counts them in one cut line instead.
     void set_outlet(LineOutlet* outlet) { outlet_ = outlet; }
@@ -150,7 +154,8 @@ private:
     void follow(TraceEvent& event, const Node* node, bool back);
     void describe(Raw& raw, const list_trace::Point& point);
     void track_frames(Raw& raw, std::string_view function, const list_trace::Point& point);
-    void add_write(Raw& raw, std::string_view name, const Node* node);
+    void
+    add_write(Raw& raw, std::string_view name, const Node* node, const NodeRef& where, bool named);
     void let_go(Raw& raw, const Node* node);
     const Node* resolve(std::string_view name) const;
 
@@ -161,7 +166,8 @@ private:
     void apply(State& state, const Raw& raw);
     void keep_moment(const State& state, const Raw& raw, TraceEvent& event);
     void keep_summary(TraceEvent& event);
-    void add_detached(Moment& moment, const State& state);
+    std::size_t index_of(const NodeKey& key) const;
+    void add_detached(Moment& moment, const State& state, bool changed);
     void add_pointers(Moment& moment, const State& state);
 
     void take_output(LineKind kind);
@@ -174,6 +180,7 @@ private:
     void keep_late_events();
 
     bool trace_lines_ = false;
+    bool moments_ = false;
     LineOutlet* outlet_ = nullptr;
     Step* step_ = nullptr;
     Cost cost_;
@@ -203,6 +210,8 @@ private:
     Tracked beyond_;                                 // every node past the drawn ones...
     std::size_t beyond_left_ = 0;                    // ...of which so many are not released
     State state_;                                    // after the last moment kept
+    Moment last_detached_;  // the last moment kept, whose detached nodes the next may share
+    bool detached_kept_ = false;
     // The memory when the first left-out event came, to sum up those left out.
     std::array<Tracked, max_tracked_nodes> before_left_out_{};
     std::size_t tracked_before_left_out_ = 0;

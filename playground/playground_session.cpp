@@ -89,6 +89,12 @@ void Session::set_line_outlet(LineOutlet* outlet)
     recorder_->set_outlet(outlet);
 }
 
+void Session::set_moments(bool recorded)
+{
+    moments_ = recorded;
+    recorder_->set_moments(recorded);
+}
+
 Session::~Session()
 {
     // Nobody reads what is left any more.
@@ -125,6 +131,7 @@ void Session::copy_from(const Session& other)
     line_number_ = other.line_number_;
     trace_ = other.trace_;
     echo_ = other.echo_;
+    set_moments(other.moments_);
     recorder_->set_trace_lines(trace_ == Trace::on);
     picture_columns_ = other.picture_columns_;
 }
@@ -323,9 +330,13 @@ void Session::reserve_for_call(std::size_t nodes)
     }
     step_.events.reserve(step_.events.size() + max_events_per_call);
     step_.calls.reserve(step_.calls.size() + 1);
-    step_.changes.reserve(step_.changes.size() + max_changes_per_call);
-    step_.pointers.reserve(step_.pointers.size() + max_events_per_call * max_pointers_per_moment);
-    step_.detached.reserve(step_.detached.size() + max_events_per_call * max_detached_per_moment);
+    if (moments_) {
+        step_.changes.reserve(step_.changes.size() + max_changes_per_call);
+        step_.pointers.reserve(
+            step_.pointers.size() + max_events_per_call * max_pointers_per_moment);
+        step_.detached.reserve(
+            step_.detached.size() + max_events_per_call * max_detached_per_moment);
+    }
 }
 
 void Session::make_room_for_a_node()

@@ -94,6 +94,12 @@ public:
     // the step counts them in one cut line. The outlet must outlive its use.
     void set_line_outlet(LineOutlet* outlet);
 
+    // Whether each event of a step also holds its moment (TraceEvent::moment
+    // and the step's changes, pointers and detached nodes): off at the
+    // start, as the terminal shows no moments; on for a front end that draws
+    // them. Takes effect from the next line.
+    void set_moments(bool recorded);
+
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
     // The node the tail handle is on, or null.
@@ -171,6 +177,7 @@ private:
     Mark mark_;                        // the step after its last echo
     std::size_t demo_steps_done_ = 0;  // while `demo` runs
     bool in_demo_ = false;
+    bool moments_ = false;
 };
 
 }  // namespace playground

@@ -84,6 +84,7 @@ const std::vector<std::string> one_to_four{"head 4", "head 3", "head 2", "head 1
 TEST_P(StepMoments, ShowTheMemoryAfterEachEvent)
 {
     Session session;
+    session.set_moments(true);
     for (const std::string& line : GetParam().set_up) {
         session.run_line(line);
     }
@@ -213,6 +214,7 @@ TEST(StepMoments, GiveTheListAfterTheStepOnEveryPath)
         for (const std::string& line : lines) {
             for (const bool stale_tail : {false, true}) {
                 Session session;
+                session.set_moments(true);
                 for (std::size_t value = length; value > 0; --value) {
                     session.run_line("head " + std::to_string(value));
                 }

@@ -377,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
              "the loop stops: node 2 [22].next is null",
              "node 2 [22] is released",
              "reversed moves back to null",
-             "node 1 [10] is released"}},
+             "node 1 [10] is released",
+             "the playground sets both handles to null: the list is empty"}},
         TraceCase{
             "ClearOneNode",
             {"head 5"},
@@ -385,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 0, 1},
             {"delete head runs ~Node() on node 1 [5]",
              "the loop stops: node 1 [5].next is null",
-             "node 1 [5] is released"}},
+             "node 1 [5] is released",
+             "the playground sets both handles to null: the list is empty"}},
         TraceCase{"ClearAnEmptyList", {}, "clear", {0, 0, 0}, {}}),
     case_name);
 

@@ -370,6 +370,14 @@ void append_summary(
     out += '"';
 }
 
+// A session whose steps hold their moments, which the page draws.
+std::unique_ptr<playground::Session> drawing_session()
+{
+    auto session = std::make_unique<playground::Session>();
+    session->set_moments(true);
+    return session;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text)
@@ -395,9 +403,7 @@ void append_json_string(std::string& out, std::string_view text)
     out += '"';
 }
 
-Session::Session()
-    : session_(std::make_unique<playground::Session>()),
-      next_session_(std::make_unique<playground::Session>())
+Session::Session() : session_(drawing_session()), next_session_(drawing_session())
 {
     answer_.reserve(answer_bytes);
     refusal_.reserve(refusal_bytes);
@@ -409,7 +415,7 @@ Session::Session()
 void Session::make_next_session()
 {
     if (!next_session_) {
-        next_session_ = std::make_unique<playground::Session>();
+        next_session_ = drawing_session();
     }
 }
 
@@ -434,7 +440,7 @@ const std::string& Session::try_line(std::string_view line)
 {
     try {
         if (!trial_) {
-            trial_ = std::make_unique<playground::Session>();
+            trial_ = drawing_session();
         }
         trial_->copy_from(*session_);
         // The trial's list goes into scratch storage, so that list_json()
