@@ -4,6 +4,8 @@
 'use strict';
 
 (function () {
+  const {element, plural} = window.Dom;
+
   // The commands that change the list (or may, given their position).
   const changingCommands = new Set(['head', 'tail', 'at', 'delete', 'clear', 'demo']);
 
@@ -95,10 +97,6 @@
     return step.calls.reduce((sum, call) => sum + call.cost.links_followed, 0);
   }
 
-  function plural(count, word) {
-    return count + ' ' + word + (count === 1 ? '' : 's');
-  }
-
   // What the step did, for the question asked: {truth, matches(answer)};
   // null when the step cannot say (it ran out of memory, say).
   function rightAnswer(kind, step, listBefore) {
@@ -141,14 +139,6 @@
     const answer = rightAnswer(kind, step, listBefore);
     const right = answer ? answer.right().replace(/^Right: /, '') : 'the step did not run in full';
     return 'Shown without an answer, not counted: ' + right;
-  }
-
-  function element(name, attributes, parent, text) {
-    const made = document.createElement(name);
-    for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-    if (text !== undefined) made.textContent = text;
-    if (parent) parent.appendChild(made);
-    return made;
   }
 
   function addQuiz(page) {
@@ -288,8 +278,8 @@
       if (!toggle.checked && pending) pending.close(null);
     });
 
-    page.setGate((line, parsed, listBefore) => {
-      const kind = toggle.checked ? chooseQuestion(parsed, listBefore) : null;
+    page.setGate((line, listBefore) => {
+      const kind = toggle.checked ? chooseQuestion(page.parseLine(line), listBefore) : null;
       return kind ? ask(line, kind, listBefore) : Promise.resolve(null);
     });
   }
