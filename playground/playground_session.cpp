@@ -31,6 +31,30 @@ constexpr std::size_t picture_line_room = 128;  // the rest of both picture line
 
 }  // namespace
 
+namespace {
+
+// For as long as it lives, std::cout writes nothing: for releases that
+// nobody is to read.
+class Silence {
+public:
+    Silence() : state_(std::cout.rdstate()), previous_(std::cout.rdbuf(nullptr)) {}
+    ~Silence()
+    {
+        std::cout.rdbuf(previous_);
+        std::cout.clear(state_);
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+    Silence(Silence&&) = delete;
+    Silence& operator=(Silence&&) = delete;
+
+private:
+    std::ios::iostate state_;
+    std::streambuf* previous_;
+};
+
+}  // namespace
+
 Session::Session(Echo echo, Trace trace)
     : echo_(echo), trace_(trace), spare_(std::make_unique<Spare>())
 {
@@ -49,13 +73,42 @@ Session::Session(Echo echo, Trace trace)
 
 Session::~Session()
 {
-    // Nobody reads what is left any more: a stream without a buffer writes
-    // nothing, and its state is put back as it was.
-    const std::ios::iostate state = std::cout.rdstate();
-    std::streambuf* const previous = std::cout.rdbuf(nullptr);
+    // Nobody reads what is left any more.
+    const Silence silence;
     delete head_;
-    std::cout.rdbuf(previous);
-    std::cout.clear(state);
+}
+
+void Session::copy_from(const Session& other)
+{
+    const Silence silence;
+    delete head_;
+    head_ = nullptr;
+    tail_ = nullptr;
+    last_ = nullptr;
+    length_ = 0;
+    tail_position_ = 0;
+    std::unique_ptr<Node> first;
+    Node* last = nullptr;
+    Node* tail = nullptr;
+    for (const Node* node = other.head_; node != nullptr; node = node->next.get()) {
+        auto copy = std::make_unique<Node>(node->data);
+        Node* const added = copy.get();
+        (last == nullptr ? first : last->next) = std::move(copy);
+        last = added;
+        if (node == other.tail_) {
+            tail = added;
+        }
+    }
+    head_ = first.release();
+    last_ = last;
+    tail_ = tail;
+    length_ = other.length_;
+    tail_position_ = other.tail_position_;
+    line_number_ = other.line_number_;
+    trace_ = other.trace_;
+    echo_ = other.echo_;
+    recorder_.set_trace_lines(trace_ == Trace::on);
+    picture_columns_ = other.picture_columns_;
 }
 
 void Session::set_picture_columns(std::size_t columns) noexcept
@@ -74,7 +127,7 @@ const Step& Session::run_line(std::string_view line)
         spare_.reset(new (std::nothrow) Spare);
     }
     step_.clear();
-    ++line_number_;
+    step_.line_number = ++line_number_;
     mark_ = {};
     in_demo_ = false;
     try {
@@ -89,7 +142,7 @@ const Step& Session::run_line(std::string_view line)
 const Step& Session::refuse_line()
 {
     step_.clear();
-    ++line_number_;
+    step_.line_number = ++line_number_;
     mark_ = {};
     in_demo_ = false;
     roll_back_out_of_memory();
@@ -109,13 +162,11 @@ void Session::run_parsed(std::string_view line)
         break;
     case ParsedLine::Kind::error:
         step_.outcome = LineOutcome::rejected;
-        scratch_ = "list_playground: line ";
-        append_number(scratch_, line_number_);
-        scratch_ += ": ";
-        scratch_ += parsed.error;
-        add_line(LineKind::error, scratch_);
+        add_error_line(parsed.error);
         break;
     case ParsedLine::Kind::command:
+        step_.ran_command = true;
+        step_.command = parsed.command;
         run(parsed.command, parsed.text, echo_ == Echo::on);
         if (parsed.command.kind == CommandKind::quit) {
             step_.outcome = LineOutcome::quit;
@@ -134,21 +185,18 @@ void Session::roll_back_out_of_memory()
     step_.calls.resize(mark_.calls);
     step_.outcome = LineOutcome::out_of_memory;
     spare_.reset();
-    scratch_ = "list_playground: line ";
-    append_number(scratch_, line_number_);
     if (!in_demo_) {
-        scratch_ += ": out of memory; nothing changed";
+        scratch_ = "out of memory; nothing changed";
     } else if (demo_steps_done_ == 0) {
-        scratch_ +=
-            ": out of memory at step 1 of demo; the list was released, and nothing else ran";
+        scratch_ = "out of memory at step 1 of demo; the list was released, and nothing else ran";
     } else {
-        scratch_ += ": out of memory at step ";
+        scratch_ = "out of memory at step ";
         append_number(scratch_, demo_steps_done_ + 1);
         scratch_ += " of demo; the list is as its step ";
         append_number(scratch_, demo_steps_done_);
         scratch_ += " left it";
     }
-    add_line(LineKind::error, scratch_);
+    add_error_line(scratch_);
 }
 
 const Step& Session::finish()
@@ -419,7 +467,7 @@ void Session::demo()
     make_room_for_a_node();
     // The release of what was there is a step of its own only when there is
     // something to release.
-    if (head_ != nullptr) {
+    if (demo_clears_first()) {
         release_all();
         if (trace_ == Trace::on) {
             scratch_.clear();
@@ -439,6 +487,17 @@ void Session::demo()
 void Session::add_line(LineKind kind, std::string_view text)
 {
     step_.add_line(kind, text);
+}
+
+void Session::add_error_line(std::string_view message)
+{
+    const std::size_t begin = step_.text.size();
+    step_.text += error_prefix;
+    append_number(step_.text, line_number_);
+    step_.text += ": ";
+    const std::size_t message_begin = step_.text.size() - begin;
+    step_.text += message;
+    step_.lines.push_back({LineKind::error, begin, step_.text.size() - begin, message_begin});
 }
 
 void Session::add_picture()

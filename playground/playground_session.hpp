@@ -104,6 +104,16 @@ public:
     // Lines run so far, so also the number of the last one.
     [[nodiscard]] std::size_t line_number() const { return line_number_; }
 
+    // Whether `demo` releases a list first: only when there is one.
+    [[nodiscard]] bool demo_clears_first() const { return head_ != nullptr; }
+
+    // Becomes a copy of `other` as it stands: its list (new nodes with the
+    // same values, the tail handle on the same position), its line count and
+    // its trace and echo, so that a front end can see what a line would do
+    // without running it. Throws std::bad_alloc, leaving this session empty,
+    // when memory runs out.
+    void copy_from(const Session& other);
+
 private:
     // Where the step stood: what an operation that ran out of memory gives back.
     struct Mark {
@@ -134,6 +144,8 @@ private:
     void release_all();
     void demo();
     void add_line(LineKind kind, std::string_view text);
+    // "list_playground: line N: <message>"
+    void add_error_line(std::string_view message);
     void add_picture();
 
     Echo echo_;

@@ -128,6 +128,7 @@ void Step::drop_first_lines(std::size_t count)
 void Step::clear()
 {
     outcome = LineOutcome::valid;
+    ran_command = false;
     text.clear();
     lines.clear();
     calls.clear();
@@ -233,6 +234,96 @@ void append_cost_line(std::string& out, const Cost& cost)
     append_number(out, cost.nodes_allocated);
     out += ", nodes released ";
     append_number(out, cost.nodes_released);
+}
+
+namespace {
+
+// "1,024"
+void append_grouped(std::string& out, std::size_t number)
+{
+    std::string digits;
+    append_number(digits, number);
+    for (std::size_t index = 0; index < digits.size(); ++index) {
+        if (index > 0 && (digits.size() - index) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[index];
+    }
+}
+
+// "1 link", "3 links"
+void append_links(std::string& out, std::size_t links)
+{
+    append_grouped(out, links);
+    out += links == 1 ? " link" : " links";
+}
+
+void append_walk_to(std::string& out, int position, std::size_t links)
+{
+    if (position == 2) {
+        out += "constant time: the node before position 2 is the first node";
+        return;
+    }
+    out += "a walk, O(position): ";
+    append_links(out, links);
+    out += " towards the node before position ";
+    append_number(out, position);
+}
+
+}  // namespace
+
+void append_cost_figures(std::string& out, const Cost& cost, std::string_view separator)
+{
+    out += "links followed ";
+    append_grouped(out, cost.links_followed);
+    out += separator;
+    out += "nodes allocated ";
+    append_grouped(out, cost.nodes_allocated);
+    out += separator;
+    out += "released ";
+    append_grouped(out, cost.nodes_released);
+}
+
+void append_order(
+    std::string& out, const Command& command, const DrawnList& before, const Cost& cost)
+{
+    const int position = command.position;
+    switch (spec_of(command.kind).walk) {
+    case Walk::none:
+        out += "constant time: a head insertion follows no link";
+        return;
+    case Walk::stale_tail:
+        if (before.length == 0) {
+            out += "nothing to do: the tail handle is null";
+        } else if (before.tail_on_last) {
+            out += "constant time: the tail handle is on the last node";
+        } else {
+            out += "a walk, O(n): the tail handle followed ";
+            append_links(out, cost.links_followed);
+            out += " to the last node";
+        }
+        return;
+    case Walk::to_predecessor:
+        if (position < 1 || (command.kind == CommandKind::delete_node && before.length == 0)) {
+            out += "nothing to do: no node has that position";
+        } else if (position == 1) {
+            out += command.kind == CommandKind::at
+                       ? "constant time: a head insertion follows no link"
+                       : "constant time: the first node is unlinked from the head";
+        } else {
+            append_walk_to(out, position, cost.links_followed);
+        }
+        return;
+    case Walk::every_node:
+        out += "a walk, O(n): ";
+        append_links(out, cost.links_followed);
+        out += command.kind == CommandKind::clear ? " followed, every node released"
+                                                  : ", one for each node";
+        return;
+    case Walk::sum_of_its_steps:
+        out += "the sum of its steps";
+        return;
+    }
 }
 
 void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours)

@@ -5,6 +5,7 @@
 #ifndef PLAYGROUND_STEP_HPP
 #define PLAYGROUND_STEP_HPP
 
+#include "playground_command.hpp"
 #include "playground_picture.hpp"
 
 #include <cstddef>
@@ -108,10 +109,17 @@ struct Line {
     LineKind kind = LineKind::value;
     std::size_t begin = 0;  // in Step::text
     std::size_t size = 0;
+    std::size_t message = 0;  // an error line: where its message begins, after error_prefix and N
 };
+
+// How an error line begins: "list_playground: line N: <message>".
+constexpr std::string_view error_prefix = "list_playground: line ";
 
 struct Step {
     LineOutcome outcome = LineOutcome::valid;
+    std::size_t line_number = 0;  // the line's number in the input, from 1
+    bool ran_command = false;  // whether the line held a command, which is then...
+    Command command;           // ...this one
     std::string text;  // the lines' texts one after the other, without line ends
     std::vector<Line> lines;
     DrawnList list;  // the list after the step
@@ -157,6 +165,15 @@ void append_trace_line(std::string& out, const TraceEvent& event);
 
 // "cost: links followed K, nodes allocated A, nodes released R"
 void append_cost_line(std::string& out, const Cost& cost);
+
+// The same figures as the page shows them, with thousands separators and
+// `separator` between them: "links followed 1,024 / nodes allocated 1 / released 0"
+void append_cost_figures(std::string& out, const Cost& cost, std::string_view separator);
+
+// The cost's order in words, for what `command` cost on the list `before`:
+// "constant time: ..." or "a walk, O(n): ...".
+void append_order(
+    std::string& out, const Command& command, const DrawnList& before, const Cost& cost);
 
 // Which of write_step's two streams get colour. Without it a line is written
 // as it is; with it the release lines, notes, errors, trace and cost lines,

@@ -72,12 +72,22 @@ constexpr std::size_t list_json_bytes =
     3 * number_bytes + int_bytes + playground::picture_whole_up_to * (int_bytes + 1) +
     2 * escaped_bytes(longest_line);
 
+// The summed cost's figures and the order's words.
+constexpr std::size_t summary_bytes = 256;
+
 constexpr std::size_t step_json_bytes =
-    std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[]})").size() +
-    list_json_bytes;
+    std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[],)"
+                     R"("cost_text":"","order":""})")
+        .size() +
+    list_json_bytes + summary_bytes;
 
 // A value or release line is digits, letters and spaces, kept as they are.
 constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line + 2);
+
+// An error line holds its text, then its line's number and its message again.
+constexpr std::size_t error_line_json_bytes =
+    line_json_bytes(2 * escaped_bytes(longest_line)) +
+    std::string_view(R"(,"line_number":,"message":)").size() + number_bytes;
 
 // The longest answer: a call keeps at most kept_output_lines of its value or
 // release lines, then a cut line, shorter than they are, so that no step's
@@ -85,12 +95,11 @@ constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line +
 constexpr std::size_t answer_bytes =
     step_json_bytes + (playground::kept_output_lines + 1 + demo_node_lines) * node_line_json_bytes +
     most_events * line_json_bytes(escaped_bytes(longest_trace)) +
-    other_lines * line_json_bytes(escaped_bytes(longest_line)) + most_calls * call_json_bytes +
+    other_lines * error_line_json_bytes + most_calls * call_json_bytes +
     most_events * event_json_bytes;
 
 // A refused line's answer: its error line and the list.
-constexpr std::size_t refusal_bytes =
-    step_json_bytes + line_json_bytes(escaped_bytes(longest_line));
+constexpr std::size_t refusal_bytes = step_json_bytes + error_line_json_bytes;
 
 const char* outcome_name(playground::LineOutcome outcome)
 {
@@ -163,6 +172,12 @@ void append_lines(std::string& out, const playground::Step& step, std::size_t wr
         out += playground::kind_name(line.kind);
         out += R"(","text":)";
         append_json_string(out, step.line_text(line));
+        if (line.kind == playground::LineKind::error) {
+            out += R"(,"line_number":)";
+            append_number(out, step.line_number);
+            out += R"(,"message":)";
+            append_json_string(out, step.line_text(line).substr(line.message));
+        }
         out += '}';
     }
 }
@@ -225,6 +240,31 @@ void write_list(std::string& out, const playground::DrawnList& list, std::string
     out += "]}";
 }
 
+// The step's cost, its calls summed, and its order in words; both empty
+// when the step called no list operation.
+void append_summary(std::string& out, const playground::Step& step, const Session::ListFacts& before)
+{
+    out += R"(,"cost_text":")";
+    if (step.calls.empty()) {
+        out += R"(","order":"")";
+        return;
+    }
+    playground::Cost total;
+    for (const playground::Call& call : step.calls) {
+        total.links_followed += call.cost.links_followed;
+        total.nodes_allocated += call.cost.nodes_allocated;
+        total.nodes_released += call.cost.nodes_released;
+    }
+    // Digits and words only, and the escaped middle dot.
+    playground::append_cost_figures(out, total, R"( \u00b7 )");
+    out += R"(","order":")";
+    playground::DrawnList facts;
+    facts.length = before.length;
+    facts.tail_on_last = before.tail_on_last;
+    playground::append_order(out, step.command, facts, total);
+    out += '"';
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text)
@@ -273,30 +313,69 @@ const std::string& Session::run_line(std::string_view line)
     try {
         make_next_session();
     } catch (const std::bad_alloc&) {
-        write_step(refusal_, session_->refuse_line());
+        write_step(refusal_, list_, session_->refuse_line());
         return refusal_;
     }
     const playground::Step& step = session_->run_line(line);
     if (step.outcome == playground::LineOutcome::quit) {
         return quit(step);
     }
-    write_step(answer_, step);
+    write_step(answer_, list_, step);
+    before_ = {step.list.length, step.list.tail_on_last};
     return answer_;
 }
 
-void Session::write_step(std::string& out, const playground::Step& step)
+const std::string& Session::try_line(std::string_view line)
 {
-    write_list(list_, step.list, scratch_);
+    try {
+        if (!trial_) {
+            trial_ = std::make_unique<playground::Session>();
+        }
+        trial_->copy_from(*session_);
+        // The trial's list goes into scratch storage, so that list_json()
+        // still gives the session's own.
+        trial_list_.reserve(list_json_bytes);
+        write_step(answer_, trial_list_, trial_->run_line(line));
+    } catch (const std::bad_alloc&) {
+        // Nothing ran: the page asks nothing and runs the line for real.
+        trial_.reset();
+        answer_.clear();
+        answer_ += R"({"outcome":"out_of_memory","lines":[],"list":)";
+        answer_ += list_;
+        answer_ += R"(,"calls":[],"cost_text":"","order":""})";
+    }
+    return answer_;
+}
+
+std::string Session::demo_json() const
+{
+    std::string json = "[";
+    if (session_->demo_clears_first()) {
+        append_json_string(json, playground::spec_of(playground::CommandKind::clear).name);
+    }
+    for (const std::string_view line : playground::demo_script) {
+        json += json.size() == 1 ? "" : ",";
+        append_json_string(json, line);
+    }
+    json += ']';
+    return json;
+}
+
+void Session::write_step(std::string& out, std::string& list, const playground::Step& step)
+{
+    write_list(list, step.list, scratch_);
     out.clear();
     out += R"({"outcome":")";
     out += outcome_name(step.outcome);
     out += R"(","lines":[)";
     append_lines(out, step, 0);
     out += R"(],"list":)";
-    out += list_;
+    out += list;
     out += R"(,"calls":[)";
     append_calls(out, step, scratch_);
-    out += "]}";
+    out += "]";
+    append_summary(out, step, before_);
+    out += "}";
 }
 
 // The release lines belong to the quit step: the finished session's lines
@@ -315,8 +394,9 @@ const std::string& Session::quit(const playground::Step& step)
     // session is no command's.
     answer_ += R"(],"list":)";
     answer_ += list_;
-    answer_ += R"(,"calls":[]})";
+    answer_ += R"(,"calls":[],"cost_text":"","order":""})";
     session_ = std::move(next_session_);
+    before_ = {};
     return answer_;
 }
 
@@ -331,18 +411,8 @@ std::string commands_json()
         append_json_string(json, command.usage);
         json += R"(,"description":)";
         append_json_string(json, command.description);
-        json += '}';
-    }
-    json += ']';
-    return json;
-}
-
-std::string demo_json()
-{
-    std::string json = "[";
-    for (const std::string_view line : playground::demo_script) {
-        json += json.size() == 1 ? "" : ",";
-        append_json_string(json, line);
+        json += R"(,"changes_list":)";
+        json += command.changes_list ? "true}" : "false}";
     }
     json += ']';
     return json;
@@ -358,14 +428,8 @@ std::string parsed_line_json(std::string_view line)
         return R"({"kind":"error"})";
     }
     // The command's name as the table gives it first: `exit` reads as `quit`.
-    const auto* const named = std::find_if(
-        playground::commands.begin(),
-        playground::commands.end(),
-        [&](const playground::CommandSpec& command) {
-            return command.kind == parsed.command.kind;
-        });
     std::string json = R"({"kind":"command","command":)";
-    append_json_string(json, named->name);
+    append_json_string(json, playground::spec_of(parsed.command.kind).name);
     json += R"(,"value":)";
     append_number(json, parsed.command.value);
     json += R"(,"position":)";
