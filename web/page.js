@@ -15,16 +15,12 @@
     if (status.textContent !== text) status.textContent = text;
   }
 
-  const errorText = (step) => {
-    const error = step.lines.find((line) => line.kind === 'error');
-    return error ? error.text : '';
-  };
+  const errorOf = (step) => step.lines.find((line) => line.kind === 'error') ||
+    {text: '', message: ''};
 
   // What the status says after a step that ran on the list `before`.
   function statusAfter(step, before) {
-    if (step.outcome === 'rejected') {
-      return 'That line was not run: ' + errorText(step).replace(/^list_playground: line \d+: /, '');
-    }
+    if (step.outcome === 'rejected') return 'That line was not run: ' + errorOf(step).message;
     if (step.outcome === 'out_of_memory') {
       const unchanged = JSON.stringify(step.list) === JSON.stringify(before);
       return (unchanged ? 'Memory ran out, so nothing changed.'
@@ -38,6 +34,8 @@
     // Kept reachable for the browser tests, which fill the module's heap to
     // see how the page behaves when memory runs out.
     window.playgroundModule = module;
+    const playerButtons = {play: byId('play-button'), pause: byId('pause-button'),
+      back: byId('back-button'), forward: byId('forward-button')};
     const log = window.SessionLog.create(byId('log'), byId('log-newest'));
     const view = window.StepView.create({
       drawingBox: byId('drawing'),
@@ -49,8 +47,7 @@
       announcer: byId('announcer'),
       source: byId('source'),
       speed: byId('speed'),
-      buttons: {play: byId('play-button'), pause: byId('pause-button'),
-        back: byId('back-button'), forward: byId('forward-button')},
+      buttons: playerButtons,
     }, updateBusy);
     const player = view.player;
 
@@ -61,8 +58,8 @@
         player.finish();
       },
       ran(line, step, before) {
-        view.showStep(step, before, session.parseLine(line));
-        if (step.outcome === 'rejected') commandLine.showError(errorText(step));
+        view.showStep(step, before);
+        if (step.outcome === 'rejected') commandLine.showError(errorOf(step).text);
         setStatus(statusAfter(step, before));
         timeline.render();
         view.announceStep(line, step);
@@ -78,7 +75,7 @@
           `${window.Dom.count(total)} lines run.`);
       },
       replayed(list, summary) {
-        view.showList(list, lastCost());
+        view.showList(list, lastEntry());
         timeline.render();
         setStatus(`Replayed the script: ${summary}.`);
         view.announce(status.textContent + ' ' + window.ListDrawing.describe(list));
@@ -96,7 +93,7 @@
     // Whether the page is at work: running lines, playing a step or
     // replaying. The browser tests wait for it to end.
     function updateBusy() {
-      const working = session && ['running', 'playing', 'replaying'].includes(session.state);
+      const working = ['running', 'playing', 'replaying'].includes(session.state);
       if (working || player.playing) {
         document.body.dataset.busy = 'true';
       } else {
@@ -104,15 +101,12 @@
       }
     }
 
-    function lastCost() {
-      const last = session.history[session.history.length - 1];
-      return last ? last.cost : null;
-    }
+    const lastEntry = () => session.history[session.history.length - 1] || null;
 
     function showNow() {
       timeline.leave();
       view.leavePast();
-      view.showList(session.list, lastCost());
+      view.showList(session.list, lastEntry());
     }
 
     async function continueFrom(number) {
@@ -143,8 +137,7 @@
     });
     window.PageControls.create({
       player,
-      buttons: {play: byId('play-button'), pause: byId('pause-button'),
-        back: byId('back-button'), forward: byId('forward-button')},
+      buttons: playerButtons,
       speed: byId('speed'),
       leavePast() {
         if (timeline.viewing) showNow();
@@ -156,6 +149,7 @@
     const page = {
       commands: session.commands(),
       parseLine: session.parseLine,
+      tryLine: session.tryLine,
       scriptLines: session.scriptLines,
       replay: session.replay,
       setGate: session.setGate,

@@ -85,7 +85,7 @@ window.PlaygroundSession = (function () {
     let gate = null;
     const queue = [];  // {line, play, done}, or {lines(), play, done}
     let current = null;  // the queued line that runs or plays
-    const history = [];  // {line, outcome, list, cost} of each line since the last quit
+    const history = [];  // {line, outcome, list, cost_text, order} of each line since the last quit
     const stepListeners = [];
 
     function setState(next) {
@@ -106,8 +106,8 @@ window.PlaygroundSession = (function () {
       if (step.outcome === 'quit') {
         history.length = 0;
       } else {
-        entry = {line, outcome: step.outcome, list: step.list,
-          cost: window.StepView.summedCost(step)};
+        entry = {line, outcome: step.outcome, list: step.list, cost_text: step.cost_text,
+          order: step.order};
         history.push(entry);
       }
       list = step.list;
@@ -182,7 +182,8 @@ window.PlaygroundSession = (function () {
     // The demo's lines as the module gives them when the demo's turn comes,
     // each a step that plays to its end.
     function submitDemo() {
-      const run = new Promise((done) => queue.push({lines: demoLines, play: true, done}));
+      const lines = () => parseAnswer(module._page_demo()) || [];
+      const run = new Promise((done) => queue.push({lines, play: true, done}));
       if (state === 'idle') drain();
       return run;
     }
@@ -242,12 +243,9 @@ window.PlaygroundSession = (function () {
       const summary = replaySummary(lines.length, notRun);
       setState('idle');
       hooks.replayed(list, summary);
+      // Lines typed while the script replayed run after it.
+      if (queue.length > 0) drain();
       return {notRun, summary};
-    }
-
-    function demoLines() {
-      const lines = parseAnswer(module._page_demo()) || [];
-      return list.length === 0 ? lines : ['clear'].concat(lines);
     }
 
     return {
@@ -269,6 +267,9 @@ window.PlaygroundSession = (function () {
         stepListeners.push(listener);
       },
       parseLine: (text) => passLine(text, '_page_parse_line'),
+      // The step that the line would make, run on a copy of the session,
+      // which stays as it is.
+      tryLine: (text) => passLine(text, '_page_try_line'),
       commands: () => parseAnswer(module._page_commands()) || [],
       scriptLines: () => history.map((entry) => entry.line),
       history,

@@ -5,50 +5,6 @@
 'use strict';
 
 window.StepView = (function () {
-  function summedCost(step) {
-    const cost = {links_followed: 0, nodes_allocated: 0, nodes_released: 0};
-    for (const call of step.calls) {
-      for (const key of Object.keys(cost)) cost[key] += call.cost[key];
-    }
-    return cost;
-  }
-
-  function costFigures(cost) {
-    return `links followed ${cost.links_followed} · nodes allocated ${cost.nodes_allocated} · ` +
-      `released ${cost.nodes_released}`;
-  }
-
-  function walkTo(position, links) {
-    return position === 2 ? 'constant time: the node before position 2 is the first node'
-      : `a walk, O(position): ${links} towards the node before position ${position}`;
-  }
-
-  // The operation's order, in words, from what the line ran and the list it
-  // ran on.
-  function orderInWords(parsed, before, cost) {
-    const links = window.Dom.plural(cost.links_followed, 'link');
-    switch (parsed && parsed.command) {
-      case 'head':
-        return 'constant time: a head insertion follows no link';
-      case 'tail':
-        if (before.length === 0) return 'nothing to do: the tail handle is null';
-        return before.tail_on_last ? 'constant time: the tail handle is on the last node'
-          : `a walk, O(n): the tail handle followed ${links} to the last node`;
-      case 'at':
-        if (parsed.position === 1) return 'constant time: a head insertion follows no link';
-        return walkTo(parsed.position, links);
-      case 'delete':
-        if (parsed.position === 1) return 'constant time: the first node is unlinked from the head';
-        return walkTo(parsed.position, links);
-      case 'display':
-        return `a walk, O(n): ${links}, one for each node`;
-      case 'clear':
-        return `a walk, O(n): every node released, ${links} followed`;
-      default:
-        return 'the sum of its steps';
-    }
-  }
-
   // `parts`: the page's elements; `onIdle`, told when a step stops playing.
   function create(parts, onIdle) {
     const {drawingBox, svg, words, eventText, costLine, counter, announcer} = parts;
@@ -93,8 +49,13 @@ window.StepView = (function () {
       if (animate) glide();
     }
 
+    let shownStep = null;  // the step that plays, for its cost
+
     function showFrame(frame, index, count) {
       drawFrame(frame, true);
+      // While the step plays, its cost so far; once it has ended, the whole.
+      if (!frame.settled && frame.cost_text !== undefined) showCost(frame.cost_text, '');
+      else if (shownStep) showCost(shownStep.cost_text, shownStep.order);
       sourceView.show(frame.line);
       eventText.textContent = frame.text;
       words.textContent = frame.words;
@@ -106,26 +67,29 @@ window.StepView = (function () {
     const player = window.StepPlayer.create({buttons: parts.buttons, speed: parts.speed,
       show: showFrame, onIdle});
 
-    function showCost(cost, order) {
+    // The cost's figures and its order in words, as the module gives them;
+    // nothing for a step that called no list operation.
+    function showCost(figures, order) {
       costLine.replaceChildren();
-      if (!cost) return;
-      window.Dom.element('span', {class: 'cost-figures'}, costLine, costFigures(cost));
+      if (!figures) return;
+      window.Dom.element('span', {class: 'cost-figures'}, costLine, figures);
       if (order) {
         costLine.append(' ');
         window.Dom.element('span', {class: 'cost-order'}, costLine, order);
       }
     }
 
-    // The list at rest, with no step playing: `cost` and `text` say what it
-    // follows.
-    function showList(list, cost = null, text = '') {
+    // The list at rest, with no step playing, after the step `entry` of the
+    // session's history, if any; `text` says what it shows.
+    function showList(list, entry = null, text = '') {
+      shownStep = null;
       player.clear();
       drawFrame({scene: window.ListDrawing.restingScene(list)}, false);
       words.textContent = window.ListDrawing.describe(list);
       sourceView.show(0);
       eventText.textContent = text;
       counter.textContent = '';
-      showCost(cost, '');
+      showCost(entry ? entry.cost_text : '', entry ? entry.order : '');
     }
 
     new ResizeObserver(() => {
@@ -135,22 +99,19 @@ window.StepView = (function () {
     return {
       player,
       showList,
-      // Plays the step that ran on the list `before`; `parsed` is its line as
-      // the module reads it.
-      showStep(step, before, parsed) {
+      // Plays the step that ran on the list `before`.
+      showStep(step, before) {
         const frames = window.StepPlayer.moments(step, before);
         if (frames.length === 0) {
-          showList(step.list);
+          showList(step.list, step);
         } else {
+          shownStep = step;
           player.load(frames, true);
         }
-        const cost = summedCost(step);
-        showCost(step.calls.length > 0 ? cost : null,
-          step.calls.length > 0 ? orderInWords(parsed, before, cost) : '');
       },
       // A command of the past, read-only, from the session's history.
       showPast(entry, number) {
-        showList(entry.list, entry.cost, `After command ${number}, ` +
+        showList(entry.list, entry, `After command ${number}, ` +
           `${entry.line.trim() || '(blank)'}: read-only. Continue from here, or go back to now.`);
         drawingBox.classList.add('past');
       },
@@ -166,12 +127,12 @@ window.StepView = (function () {
         const error = step.lines.find((each) => each.kind === 'error');
         let text = step.outcome === 'rejected' ? (error ? error.text : '')
           : window.ListDrawing.describe(step.list);
-        if (step.calls.length > 0) text += ' Cost: ' + costFigures(summedCost(step)) + '.';
+        if (step.cost_text) text += ' Cost: ' + step.cost_text + '.';
         announcer.textContent = `${line.trim()}: ${text}`;
       },
       exportSvg: () => window.ListDrawing.standalone(svg),
     };
   }
 
-  return {create, summedCost};
+  return {create};
 })();

@@ -55,8 +55,9 @@ window.SessionTimeline = (function () {
       for (let number = Math.max(1, shown - around); number <= Math.min(count, shown + around);
         number += 1) {
         const item = window.Dom.element('li');
+        const text = `${number}  ${history[number - 1].line.trim() || '(blank)'}`;
         const button = window.Dom.element('button', {type: 'button', class: 'timeline-command',
-          'data-number': number}, item, `${number}  ${history[number - 1].line.trim() || '(blank)'}`);
+          'data-number': number}, item, text);
         if (number === shown) button.setAttribute('aria-current', 'step');
         if (history[number - 1].outcome === 'rejected') button.classList.add('rejected');
         items.push(item);
