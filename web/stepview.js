@@ -10,6 +10,7 @@ window.StepView = (function () {
     const {drawingBox, svg, words, eventText, costLine, counter, announcer} = parts;
     const sourceView = window.SourceView.create(parts.source, window.linkedListSource);
     let shownFrame = null;  // what the drawing shows now
+    let shownStep = null;   // the step that plays, for its cost
     let previousPointers = new Map();
 
     function drawingWidth() {
@@ -48,8 +49,6 @@ window.StepView = (function () {
       window.ListDrawing.draw(svg, frame.scene, drawingWidth());
       if (animate) glide();
     }
-
-    let shownStep = null;  // the step that plays, for its cost
 
     function showFrame(frame, index, count) {
       drawFrame(frame, true);
