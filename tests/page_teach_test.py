@@ -433,13 +433,14 @@ class Stepping(LessonTestCase):
 
 class Demo(LessonTestCase):
     def test_the_demo_button_runs_each_line_as_a_step_of_its_own(self):
+        script = ["head 10", "tail 22", "tail 32", "at 1 2", "display", "delete 3", "display"]
         for before, cleared in (([], False), ([7], True)):
             with self.subTest(list=before):
                 open_page(DESKTOP)
                 make_list(*before)
-                lines = demo_lines()
-                self.assertEqual((len(lines), lines[:2]), (7, ["head 10", "tail 22"]))
-                expected = (["clear"] if cleared else []) + lines
+                # The module gives the lines to run now: clear first only on a list.
+                expected = (["clear"] if cleared else []) + script
+                self.assertEqual(demo_lines(), expected)
                 steps_before = len(step_prompts())
                 count_before = timeline_count()
                 button("Run the demo").click()
@@ -465,9 +466,10 @@ class Demo(LessonTestCase):
                 }
             }).observe(counter, {childList: true, characterData: true, subtree: true});""")
         watch("announcer")
+        expected = demo_lines()
+        self.assertEqual(expected[0], "clear")
         button("Run the demo").click()
         wait_settled(timeout=120)
-        expected = ["clear"] + demo_lines()
         # One announcement for each step, in order, whatever its moments.
         self.assertEqual([text.split(":")[0] for text in seen_texts()], expected)
         self.assertEqual(browser.DRIVER.execute_script("return window.playedSteps"),
