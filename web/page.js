@@ -176,7 +176,7 @@
     setStatus('The WebAssembly module playground_module.js could not be loaded.');
     return;
   }
-  createPlaygroundModule().then(start, (error) => {
+  (window.playgroundModuleLoading || createPlaygroundModule()).then(start, (error) => {
     setStatus('The WebAssembly module failed to start: ' + error);
   });
 })();
