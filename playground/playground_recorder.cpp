@@ -74,7 +74,9 @@ void Recorder::begin(
     known_next_ = 0;
     allocated_count_ = 0;
     frame_count_ = 0;
-    detached_kept_ = false;
+    // Between calls the head reaches every live node: none is detached.
+    moment_kept_ = false;
+    last_moment_ = {};
     late_start_ = 0;
     late_count_ = 0;
     left_out_ = 0;
@@ -616,9 +618,9 @@ std::size_t Recorder::index_of(const NodeKey& key) const
 // the last moment's.
 void Recorder::add_detached(Moment& moment, const State& state, bool changed)
 {
-    if (!changed && detached_kept_) {
-        moment.first_detached = last_detached_.first_detached;
-        moment.detached_count = last_detached_.detached_count;
+    if (!changed) {
+        moment.first_detached = last_moment_.first_detached;
+        moment.detached_count = last_moment_.detached_count;
         return;
     }
     std::array<bool, max_tracked_nodes> reached{};
@@ -652,8 +654,6 @@ void Recorder::add_detached(Moment& moment, const State& state, bool changed)
         detached.push_back(beyond_.key);
     }
     moment.detached_count = detached.size() - moment.first_detached;
-    last_detached_ = moment;
-    detached_kept_ = true;
 }
 
 void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event)
@@ -683,13 +683,39 @@ void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event
         }
     }
     moment.change_count = changes.size() - moment.first_change;
-    add_pointers(moment, state);
-    const bool head_written = std::any_of(
+    // A moment that wrote no pointer, and began or ended no function, shows
+    // the pointers of the last.
+    const bool same_pointers = raw.write_count == 0 && !raw.pushes && !raw.pops_after &&
+                               raw.frames_kept >= state.frame_count && moment_kept_;
+    if (same_pointers) {
+        moment.first_pointer = last_moment_.first_pointer;
+        moment.pointer_count = last_moment_.pointer_count;
+    } else {
+        add_pointers(moment, state);
+    }
+    // Only a link, the head or a release changes which nodes the head
+    // reaches; a new node is apart until a link takes it.
+    const bool reach_changed = std::any_of(
         raw.writes.begin(),
         raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
-        [](const Write& write) { return write.target != Write::Target::local; });
-    add_detached(
-        moment, state, moment.change_count > 0 || head_written || raw.pushes || raw.pops_after);
+        [](const Write& write) {
+            return write.target == Write::Target::link ||
+                   (write.target == Write::Target::handle && write.name == "head");
+        });
+    if (raw.added != nullptr && !reach_changed) {
+        std::vector<NodeKey>& detached = step_->detached;
+        moment.first_detached = detached.size();
+        for (std::size_t index = 0; index < last_moment_.detached_count; ++index) {
+            detached.push_back(detached[last_moment_.first_detached + index]);
+        }
+        detached.push_back(key_of(raw.added));
+        moment.detached_count = detached.size() - moment.first_detached;
+    } else {
+        add_detached(
+            moment, state, reach_changed || raw.released != nullptr || raw.added != nullptr);
+    }
+    last_moment_ = moment;
+    moment_kept_ = true;
 }
 
 // The left-out events' moment: all that they changed, taken together.
@@ -720,6 +746,8 @@ void Recorder::keep_summary(TraceEvent& event)
     moment.change_count = changes.size() - moment.first_change;
     add_pointers(moment, state_);
     add_detached(moment, state_, true);
+    last_moment_ = moment;
+    moment_kept_ = true;
 }
 
 void Recorder::add_event(Raw& raw)

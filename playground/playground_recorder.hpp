@@ -210,8 +210,8 @@ private:
     Tracked beyond_;                                 // every node past the drawn ones...
     std::size_t beyond_left_ = 0;                    // ...of which so many are not released
     State state_;                                    // after the last moment kept
-    Moment last_detached_;  // the last moment kept, whose detached nodes the next may share
-    bool detached_kept_ = false;
+    Moment last_moment_;        // the call's last moment kept, whose pointers and detached
+    bool moment_kept_ = false;  // nodes the next may share
     // The memory when the first left-out event came, to sum up those left out.
     std::array<Tracked, max_tracked_nodes> before_left_out_{};
     std::size_t tracked_before_left_out_ = 0;

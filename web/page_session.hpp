@@ -24,16 +24,36 @@ public:
     // returns the step:
     //   {"outcome": "valid" | "rejected" | "quit" | "out_of_memory",
     //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
-    //               "trace" | "cost" | "picture" | "help" | "cut", "text": ...}, ...],
-    //    "list": list_json(),
+    //               "trace" | "cost" | "picture" | "help" | "cut", "text": T}, ...],
+    //    "list": list_json(), the list after the step,
     //    "calls": [{"cost": {"links_followed", "nodes_allocated", "nodes_released"},
-    //               "events": [{"kind", "line", "variable", "owner", "node",
-    //                           "target", "owner_node", "text"}, ...]}, ...]}
-    // A node in an event is null or {"position": P, "value": V, "new": false},
-    // P counted from 1 at the head when the step began ("new": true and P 0
-    // for a node that the step allocated). `quit` ends the session as the end
-    // of the input does, with the release lines of the remaining nodes, and a
-    // new session starts with the next line as its line 1.
+    //               "events": [EVENT, ...]}, ...],
+    //    "cost_text": "links followed K \u00b7 nodes allocated A \u00b7 released R"
+    //                 (the calls summed), "order": the cost's order in words;
+    //                 both "" when the step called no list operation}
+    // An error line also has "line_number" and "message" (its text after
+    // "list_playground: line N: ").
+    //
+    // An EVENT is what one statement of the list's code did, and the memory
+    // after it:
+    //   {"kind": playground::kind_name(), "line": its line in linked_list.cpp
+    //    (0 for the playground's own), "node": {"position", "value", "new"} or
+    //    null, the node it names as its words do, ("left_out",
+    //    "left_out_moves" for a left_out event), "text": its words,
+    //    "moment": {"added": [{"key", "value"}], "links": [{"from", "to"}],
+    //               "released": [key], "detached": [key],
+    //               "pointers": [{"name", "whose", "node"}],
+    //               "cost_text": the call's cost so far}}
+    // A key names a node for the whole step: "p3" the node at position 3 when
+    // the step began, among those that "list" drew then; "more" any node
+    // past those; "n1" the step's first new node; null no node. "added",
+    // "links" and "released" are the moment's changes, which, applied in
+    // order to the list before the step, give the list after it;
+    // "detached" (the live nodes that the head no longer reaches) and
+    // "pointers" (the handles, then each running function's pointers) are
+    // whole at each moment. `quit` ends the session as the end of the input
+    // does, with the release lines of the remaining nodes, and a new session
+    // starts with the next line as its line 1.
     //
     // A call's value or release lines past kept_output_lines are counted in
     // one "cut" line, "(N more lines not shown)", so that an answer stays
