@@ -15,12 +15,14 @@ window.ListDrawing = (function () {
   const releaseCharWidth = 7.3;  // of a release line's 12px
   const boxHeight = 40;
   const nextWidth = 16;   // the box's `next` field, where its arrow starts
-  const gap = 36;         // the room for an arrow between two boxes
-  const nullGap = 22;     // the shorter arrow to a null mark
-  const nullWidth = 4 * charWidth + 10;
+  const nullCharWidth = 7.3;  // of a null mark's 12px
+  const nullWidth = 4 * nullCharWidth + 10;
+  const narrow = 500;     // a drawing narrower than this has shorter arrows
+  let gap = 36;           // the room for an arrow between two boxes
+  let nullGap = 22;       // the shorter arrow to a null mark
   const pointerPitch = 26;  // between two pointer labels stacked over a box
   const headRoom = 64;      // left of the first box, the head handle
-  const releaseRoom = 18;   // over a ghost, the line that it printed
+  const releaseRoom = 18;   // under a ghost, the line that it printed, when not beside it
   const margin = 12;        // over the drawing and under each band of boxes
   const positionRoom = 24;  // under a row: the positions
   const tailRoom = 84;      // under a row that holds the tail: its handle and its detail
@@ -140,6 +142,8 @@ window.ListDrawing = (function () {
       : `The chain from head: ${values(chain)}, then ${
         nodeInWords(scene, scene.links.get(chain[chain.length - 1]) ?? null, chain)}.`];
     for (const run of runsOf(scene, chain)) {
+      run.keys = run.keys.filter((key) => !scene.released.has(key));
+      if (run.keys.length === 0) continue;
       const end = scene.nodes.has(run.end) && chain.includes(run.end)
         ? 'linked to ' + nodeInWords(scene, run.end, chain) : 'then null';
       sentences.push(`Apart from the chain: ${values(run.keys)}, ${end}.`);
@@ -368,15 +372,15 @@ window.ListDrawing = (function () {
       for (const band of [...row.lanes, row.chain]) {
         const groups = [...(over.get(band) || new Map()).values()];
         const slots = placePointers(groups, width);
-        const ghost = band.items.some((item) => item.ghost);
-        y += slots * pointerPitch + (slots > 0 ? 8 : 0) + (ghost ? releaseRoom : 0);
+        y += slots * pointerPitch + (slots > 0 ? 8 : 0);
         band.y = y;
         for (const item of band.items) item.y = y;
         for (const group of groups) {
           group.labelY = y - 10 - group.slot * pointerPitch;
           groupsOf.push(group);
         }
-        y += boxHeight + (band === row.chain ? 0 : margin + 4);
+        const under = band.items.some((item) => item.ghost && !releaseBeside(scene, item, width));
+        y += boxHeight + (band === row.chain ? 0 : margin + 4) + (under ? releaseRoom : 0);
       }
       y += row.chain.items.includes(tailItem && tailItem.item) ? tailRoom : positionRoom;
     }
@@ -386,6 +390,15 @@ window.ListDrawing = (function () {
   }
 
   // ---- Drawing
+
+  const releaseLine = (scene, item) => (scene.releaseText.get(item.key) || '').trim();
+
+  // A released node's line goes beside it when nothing stands there.
+  function releaseBeside(scene, item, width) {
+    const end = item.x + item.width + 8 + releaseLine(scene, item).length * releaseCharWidth;
+    return end < width - 4 && item.band.items.every((other) => other.x + other.width <= item.x ||
+      other.x > end || other === item);
+  }
 
   function drawBox(group, item, className) {
     const box = element('g', {class: className}, group);
@@ -546,6 +559,7 @@ window.ListDrawing = (function () {
 
   // Draws a scene (restingScene's, or a moment that the player made of it).
   function draw(svg, scene, width) {
+    [gap, nullGap] = width < narrow ? [26, 18] : [36, 22];
     const laid = layout(scene, width);
     const bands = placeBands(laid, scene, width);
     prepare(svg, width, bands.height);
@@ -579,10 +593,14 @@ window.ListDrawing = (function () {
             position = -1;  // the nodes after it have positions that are not drawn
           }
           if (item.ghost) {
-            const line = (scene.releaseText.get(item.key) || '').trim();
-            const fitsRight = item.x + line.length * releaseCharWidth < width - 4;
-            text(box, fitsRight ? item.x : width - 4, item.y - 6, line, 'release-text',
-              fitsRight ? 'start' : 'end');
+            const line = releaseLine(scene, item);
+            if (releaseBeside(scene, item, width)) {
+              text(box, item.x + item.width + 8, item.y + boxHeight / 2 + 4, line, 'release-text',
+                'start');
+            } else {
+              text(box, Math.max(left, Math.min(item.x, width - 4 - line.length * releaseCharWidth)),
+                item.y + boxHeight + 14, line, 'release-text', 'start');
+            }
           }
         }
       }
