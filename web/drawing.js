@@ -28,8 +28,10 @@ window.ListDrawing = (function () {
   const tailRoom = 84;      // under a row that holds the tail: its handle and its detail
   const looseRoom = 30;     // the line of null pointers, under everything
   const left = 12;
-  const wrapIndent = 24;  // the room for the short arrow into a row's first box
-  const wrapDrop = 26;    // how far a row's last arrow turns down before it stops
+  // A row that goes on below ends in a short arrow to an ellipsis, and the
+  // next begins with an ellipsis and a short arrow into its first box.
+  const wrapIndent = 34;
+  const wrapRoom = 34;
 
   function element(name, attributes, parent) {
     const created = document.createElementNS(svgNamespace, name);
@@ -205,7 +207,8 @@ window.ListDrawing = (function () {
     chainItems.forEach((item, index) => {
       const spacing = item.kind === 'null' && index > 0 ? nullGap : gap;
       if (index > 0) x += spacing;
-      if (band.items.length > 0 && x + item.width > width - left) {
+      const room = index + 1 < chainItems.length ? wrapRoom : 0;
+      if (band.items.length > 0 && x + item.width + room > width - left) {
         band = {items: [], lane: false};
         rows.push({chain: band, lanes: []});
         x = left + wrapIndent;
@@ -251,18 +254,19 @@ window.ListDrawing = (function () {
       // Pieces of the run, each as wide as the drawing at most.
       const pieces = [[]];
       let pieceWidth = 0;
-      for (const item of run.items) {
+      run.items.forEach((item, index) => {
         const spacing = item.kind === 'null' ? nullGap : gap;
         const piece = pieces[pieces.length - 1];
         const extra = piece.length > 0 ? spacing + item.width : item.width;
-        if (piece.length > 0 && pieceWidth + extra > usable - wrapIndent) {
+        const room = index + 1 < run.items.length ? wrapRoom : 0;
+        if (piece.length > 0 && pieceWidth + extra + room > usable - wrapIndent) {
           pieces.push([item]);
           pieceWidth = item.width;
         } else {
           piece.push(item);
           pieceWidth += extra;
         }
-      }
+      });
       const laneFor = (from, to) => lanes.find((lane) => lane.items.every((item) =>
         item.x + item.width + gap <= from || to + gap <= item.x));
       pieces.forEach((piece, index) => {
@@ -431,11 +435,12 @@ window.ListDrawing = (function () {
     const paths = [];
     const spacing = to.kind === 'null' ? nullGap : gap;
     if (edge.wrap) {
-      // The row goes on below: a short turn down, and a short arrow into
-      // the first box of the next.
-      const turnX = Math.min(from.x + from.width + 14, from.x + from.width + spacing / 2);
-      paths.push(`M${startX},${startY} H${turnX} V${from.y + boxHeight + wrapDrop}`);
-      paths.push(`M${to.x - wrapIndent + 6},${to.y + boxHeight / 2} H${to.x - 2}`);
+      const endX = from.x + from.width + wrapRoom - 14;
+      paths.push(`M${startX},${startY} H${endX}`);
+      text(link, endX + 2, startY + 5, '\u2026', 'wrap-mark', 'start');
+      const toY = to.y + boxHeight / 2;
+      text(link, to.x - wrapIndent, toY + 5, '\u2026', 'wrap-mark', 'start');
+      paths.push(`M${to.x - wrapIndent + 12},${toY} H${to.x - 2}`);
     } else if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= spacing + 1) {
       paths.push(`M${startX},${startY} H${to.x - 2}`);
     } else if (to.y === from.y && to.x > from.x) {
