@@ -473,8 +473,7 @@ window.ListDrawing = (function () {
     group.dataset.name = pointer.name;
     group.dataset.target = pointer.node ?? 'null';
     group.dataset.whose = pointer.whose;
-    const title = element('title', {}, group);
-    title.textContent = `${pointer.name}, ${pointer.whose}` +
+    element('title', {}, group).textContent = `${pointer.name}, ${pointer.whose}` +
       (scene.playground.has(pointer.name) ? ', moved by the playground' : '');
     return group;
   }
