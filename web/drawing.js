@@ -140,7 +140,10 @@ window.ListDrawing = (function () {
   function describeScene(scene) {
     const chain = chainOf(scene);
     const values = (keys) => keys.map((key) => valueOf(scene, key)).join(', ');
-    const sentences = [chain.length === 0 ? 'The chain is empty: head is null.'
+    const head = headOf(scene);
+    let opening = 'The chain is empty: head is null.';
+    if (head != null) opening = `The chain is empty: head points to ${nodeInWords(scene, head, chain)}.`;
+    const sentences = [chain.length === 0 ? opening
       : `The chain from head: ${values(chain)}, then ${
         nodeInWords(scene, scene.links.get(chain[chain.length - 1]) ?? null, chain)}.`];
     for (const run of runsOf(scene, chain)) {
@@ -177,6 +180,17 @@ window.ListDrawing = (function () {
   }
 
   // ---- Layout
+
+  // The box of the chain that a node apart stands after: the one that it
+  // was near, or the one that the node it was near was near, and so on.
+  function anchorOf(scene, key, placed) {
+    let anchor = scene.near.get(key);
+    for (let hops = 0; anchor != null && !placed.has(anchor) && hops < scene.nodes.size;
+      hops += 1) {
+      anchor = scene.near.get(anchor);
+    }
+    return anchor;
+  }
 
   // Places every box: the chain in rows of the drawing's width, each run
   // apart in a lane over the row it belongs to, wrapped when it is wider.
@@ -235,7 +249,7 @@ window.ListDrawing = (function () {
       const runWidth = items.reduce((sum, item) => sum + item.width, 0) +
         items.slice(1).reduce((sum, item) => sum + (item.kind === 'null' ? nullGap : gap), 0);
       const into = byKey.get(run.end);
-      const after = byKey.get(scene.near.get(run.keys[0]));
+      const after = byKey.get(anchorOf(scene, run.keys[0], byKey));
       let row = 0;
       let wanted = left + headRoom - nodeWidth / 2 - gap / 2;
       if (into && into.band && !into.band.lane) {
