@@ -200,21 +200,21 @@ window.ListDrawing = (function () {
     const texts = [...scene.nodes.values()].filter((node) => node.kind === 'node')
       .map((node) => node.text.length);
     const nodeWidth = Math.max(2, ...texts) * charWidth + 20 + nextWidth;
-    const itemOf = (key, band) => {
+    const itemOf = (key) => {
       const node = scene.nodes.get(key);
-      return {key, kind: node.kind, text: node.text, band,
+      return {key, kind: node.kind, text: node.text,
         width: node.kind === 'more' ? node.text.length * charWidth + 20 : nodeWidth,
         ghost: scene.released.has(key)};
     };
-    const nullMark = (band, owner) => ({key: 'null', kind: 'null', text: 'null', band, owner,
+    const nullMark = (owner) => ({key: 'null', kind: 'null', text: 'null', owner,
       width: nullWidth});
     const edges = [];  // {from, to, wrap}
     const rows = [];   // each {chain: band, lanes: [band]}; a band: {items}
     const byKey = new Map();
 
     // The chain, wrapped into rows.
-    const chainItems = chain.map((key) => itemOf(key, null));
-    chainItems.push(nullMark(null, chain[chain.length - 1] ?? 'head'));
+    const chainItems = chain.map(itemOf);
+    chainItems.push(nullMark(chain[chain.length - 1] ?? 'head'));
     let band = {items: [], lane: false};
     rows.push({chain: band, lanes: []});
     let x = left + headRoom;
@@ -242,17 +242,17 @@ window.ListDrawing = (function () {
     // where it was, else at the row's start.
     const runs = runsOf(scene, chain);
     const placed = runs.map((run) => {
-      const items = run.keys.map((key) => itemOf(key, null));
+      const items = run.keys.map(itemOf);
       const ends = run.end == null || !scene.nodes.has(run.end);
       // A released node has no next left to draw.
-      if (ends && !items[items.length - 1].ghost) items.push(nullMark(null, run.keys[run.keys.length - 1]));
+      if (ends && !items[items.length - 1].ghost) items.push(nullMark(run.keys[run.keys.length - 1]));
       const runWidth = items.reduce((sum, item) => sum + item.width, 0) +
         items.slice(1).reduce((sum, item) => sum + (item.kind === 'null' ? nullGap : gap), 0);
-      const into = byKey.get(run.end);
+      const into = byKey.get(run.end);  // only the chain is placed yet
       const after = byKey.get(anchorOf(scene, run.keys[0], byKey));
       let row = 0;
       let wanted = left + headRoom - nodeWidth / 2 - gap / 2;
-      if (into && into.band && !into.band.lane) {
+      if (into) {
         row = into.row;
         wanted = into.x + 20 - runWidth;
       } else if (after) {
