@@ -142,7 +142,9 @@ window.ListDrawing = (function () {
     const values = (keys) => keys.map((key) => valueOf(scene, key)).join(', ');
     const head = headOf(scene);
     let opening = 'The chain is empty: head is null.';
-    if (head != null) opening = `The chain is empty: head points to ${nodeInWords(scene, head, chain)}.`;
+    if (head != null) {
+      opening = `The chain is empty: head points to ${nodeInWords(scene, head, chain)}.`;
+    }
     const sentences = [chain.length === 0 ? opening
       : `The chain from head: ${values(chain)}, then ${
         nodeInWords(scene, scene.links.get(chain[chain.length - 1]) ?? null, chain)}.`];
@@ -233,7 +235,8 @@ window.ListDrawing = (function () {
       band.items.push(item);
       if (item.kind !== 'null') byKey.set(item.key, item);
       if (index > 0) {
-        edges.push({from: chainItems[index - 1], to: item, wrap: chainItems[index - 1].band !== band});
+        const before = chainItems[index - 1];
+        edges.push({from: before, to: item, wrap: before.band !== band});
       }
       x += item.width;
     });
@@ -245,7 +248,8 @@ window.ListDrawing = (function () {
       const items = run.keys.map(itemOf);
       const ends = run.end == null || !scene.nodes.has(run.end);
       // A released node has no next left to draw.
-      if (ends && !items[items.length - 1].ghost) items.push(nullMark(run.keys[run.keys.length - 1]));
+      const last = items[items.length - 1];
+      if (ends && !last.ghost) items.push(nullMark(last.key));
       const runWidth = items.reduce((sum, item) => sum + item.width, 0) +
         items.slice(1).reduce((sum, item) => sum + (item.kind === 'null' ? nullGap : gap), 0);
       const into = byKey.get(run.end);  // only the chain is placed yet
@@ -616,8 +620,9 @@ window.ListDrawing = (function () {
               text(box, item.x + item.width + 8, item.y + boxHeight / 2 + 4, line, 'release-text',
                 'start');
             } else {
-              text(box, Math.max(left, Math.min(item.x, width - 4 - line.length * releaseCharWidth)),
-                item.y + boxHeight + 14, line, 'release-text', 'start');
+              const lineX = Math.min(item.x, width - 4 - line.length * releaseCharWidth);
+              text(box, Math.max(left, lineX), item.y + boxHeight + 14, line, 'release-text',
+                'start');
             }
           }
         }
