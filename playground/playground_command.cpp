@@ -284,6 +284,13 @@ std::string quoted(std::string_view text, std::size_t max_length)
     return result;
 }
 
+const CommandSpec& spec_of(CommandKind kind)
+{
+    return *std::find_if(commands.begin(), commands.end(), [kind](const CommandSpec& command) {
+        return command.kind == kind;
+    });
+}
+
 ParsedLine parse_line(std::string_view line)
 {
     if (line.size() > max_line_bytes) {

@@ -50,12 +50,24 @@ extern "C" const char* page_commands()
     }
 }
 
-// The demonstration's lines, which the page runs one step at a time.
+// The demonstration's lines as they are to run now, one step at a time;
+// valid until the next call.
 extern "C" const char* page_demo()
 {
     try {
-        static const std::string demo = page::demo_json();
+        static std::string demo;
+        demo = page_session().demo_json();
         return demo.c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// What a line would do, run on a copy of the session; valid until the next call.
+extern "C" const char* page_try_line(const char* line, std::size_t length)
+{
+    try {
+        return page_session().try_line(std::string_view(line, length)).c_str();
     } catch (...) {
         return nullptr;
     }

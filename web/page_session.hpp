@@ -56,30 +56,45 @@ public:
     //    two lines}, as the last step left it
     [[nodiscard]] const std::string& list_json() const { return list_; }
 
+    // Runs the line on a copy of the session and returns that step as
+    // run_line does, so that a front end can see what the line would do; the
+    // session is unchanged, list_json() included. When memory for the copy
+    // runs out, the answer is an out_of_memory step with no lines.
+    const std::string& try_line(std::string_view line);
+
+    // The lines that the demonstration runs now, one step each: `clear`
+    // first only when the list is not empty, as `demo` does.
+    [[nodiscard]] std::string demo_json() const;
+
+    // What the words of a step's cost need of the list that it ran on.
+    struct ListFacts {
+        std::size_t length = 0;
+        bool tail_on_last = true;
+    };
+
 private:
     // Makes the session that the next `quit` starts, after a `quit`.
     void make_next_session();
-    // Writes the list into list_, then the whole step into `out`.
-    void write_step(std::string& out, const playground::Step& step);
+    // Writes the step's list into `list`, then the whole step into `out`.
+    void write_step(std::string& out, std::string& list, const playground::Step& step);
     const std::string& quit(const playground::Step& step);
 
     std::unique_ptr<playground::Session> session_;
     // The session that the next `quit` starts, made before the old one ends,
     // so that `quit` takes no memory.
     std::unique_ptr<playground::Session> next_session_;
+    std::unique_ptr<playground::Session> trial_;  // try_line's copy, made when first asked
+    ListFacts before_;                            // the list that the next line runs on
     std::string answer_;
     std::string refusal_;  // for a line refused unread, reserved once
     std::string list_;
+    std::string trial_list_;
     std::string scratch_;  // a line of the picture or an event's description
 };
 
 // The command table as JSON, for the page's help:
 //   [{"name": ..., "usage": ..., "description": ...}, ...]
 std::string commands_json();
-
-// The demonstration's script, for a page that runs it a line at a time:
-//   ["head 10", ...]
-std::string demo_json();
 
 // What a line would run, read without running it, so that the page can ask
 // about a step before it runs:
