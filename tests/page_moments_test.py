@@ -249,27 +249,35 @@ class Layout(PageTestCase):
     def test_the_marked_line_of_code_is_seen_whole(self):
         open_page(DESKTOP)
         four_nodes()
+        # The longest line of the code wraps within the panel, never cut.
+        longest = browser.DRIVER.execute_script("""
+            const code = document.getElementById('source');
+            const panel = code.getBoundingClientRect();
+            const line = [...code.querySelectorAll('.source-line code')].find((each) =>
+                each.textContent.includes('for (int links = position - 2;'));
+            const box = line.getBoundingClientRect();
+            return {inside: box.left >= panel.left && box.right <= panel.right,
+                    sideways: code.scrollWidth > code.clientWidth};""")
+        self.assertEqual(longest, {"inside": True, "sideways": False})
         shown_frames("at 5 3")
         while offered("Step back"):
             button("Step back").click()
-        seen = []
+        marked = []
         while offered("Step forward"):
             button("Step forward").click()
-            seen.append(browser.DRIVER.execute_script("""
+            marked.append(browser.DRIVER.execute_script("""
                 const code = document.getElementById('source');
-                const line = code.querySelector('[aria-current]');
+                const line = code.querySelector('[aria-current] code');
                 if (!line) return null;
                 const panel = code.getBoundingClientRect();
-                const box = line.querySelector('code').getBoundingClientRect();
-                return {text: line.querySelector('code').textContent,
-                        inside: box.left >= panel.left && box.right <= panel.right &&
-                            box.top >= panel.top && box.bottom <= panel.bottom,
-                        sideways: code.scrollWidth > code.clientWidth};"""))
-        marked = [line for line in seen if line]
-        self.assertTrue(any("for (int links = position - 2;" in line["text"] for line in marked))
+                const box = line.getBoundingClientRect();
+                return {text: line.textContent, inside: box.left >= panel.left &&
+                    box.right <= panel.right && box.top >= panel.top &&
+                    box.bottom <= panel.bottom};"""))
+        marked = [line for line in marked if line]
+        self.assertGreater(len(marked), 3)
         for line in marked:
-            self.assertEqual((line["inside"], line["sideways"]), (True, False), line["text"])
-
+            self.assertTrue(line["inside"], line["text"])
 
 if __name__ == "__main__":
     browser.main()

@@ -26,7 +26,7 @@ window.ListDrawing = (function () {
   const margin = 12;        // over the drawing and under each band of boxes
   const positionRoom = 24;  // under a row: the positions
   const tailRoom = 84;      // under a row that holds the tail: its handle and its detail
-  const looseRoom = 30;     // the line of null pointers, under everything
+  const looseRoom = 24;     // each line of the pointers to no node, under everything
   const left = 12;
   // A row that goes on below ends in a short arrow to an ellipsis, and the
   // next begins with an ellipsis and a short arrow into its first box.
@@ -127,7 +127,7 @@ window.ListDrawing = (function () {
   // A node named as the reader sees it now.
   function nodeInWords(scene, key, chain) {
     if (key == null) return 'null';
-    if (!scene.nodes.has(key)) return 'a released node';
+    if (!scene.nodes.has(key)) return 'a node not drawn';
     const node = scene.nodes.get(key);
     const place = chain.indexOf(key);
     if (node.kind === 'more') return `the ${node.text.slice(1, -1)} nodes`;
@@ -406,9 +406,21 @@ window.ListDrawing = (function () {
       }
       y += row.chain.items.includes(tailItem && tailItem.item) ? tailRoom : positionRoom;
     }
-    const looseY = y + 4;
-    if (loose.length > 0) y += looseRoom;
-    return {groups: groupsOf, loose, looseY, tailItem, headItem, height: y};
+    // The pointers to no node, in lines of the drawing's width.
+    let x = left;
+    const placedLoose = loose.map((pointer) => {
+      const words = looseWords(scene, pointer);
+      const wide = words.length * charWidth;
+      if (x > left && x + wide > width - left) {
+        x = left;
+        y += looseRoom;
+      }
+      const place = {pointer, words, x, y: y + 19};
+      x += wide + 2 * charWidth;
+      return place;
+    });
+    if (loose.length > 0) y += looseRoom + 6;
+    return {groups: groupsOf, loose: placedLoose, tailItem, headItem, height: y};
   }
 
   // ---- Drawing
@@ -553,15 +565,14 @@ window.ListDrawing = (function () {
     }
   }
 
-  // A pointer to no node: its name and null, on a line of their own.
-  function drawLoose(parent, scene, loose, y) {
-    let x = left;
-    for (const pointer of loose) {
+  const looseWords = (scene, pointer) => pointerLabel(scene, pointer) +
+    (pointer.node == null ? ' = null' : ' = a node not drawn');
+
+  // A pointer to no node: its name and null, under the drawing.
+  function drawLoose(parent, scene, loose) {
+    for (const {pointer, words, x, y} of loose) {
       const shape = pointerGroup(parent, scene, pointer, pointerClass(pointer.name) + ' loose');
-      const words = pointer.node == null ? ' = null' : ' = a released node';
-      const name = text(shape, x, y + 15, pointerLabel(scene, pointer), 'handle-name', 'start');
-      name.appendChild(element('tspan', {class: 'loose-null'})).textContent = words;
-      x += (pointerLabel(scene, pointer).length + words.length + 2) * charWidth;
+      text(shape, x, y, words, 'handle-name', 'start');
     }
   }
 
@@ -633,7 +644,7 @@ window.ListDrawing = (function () {
     if (bands.headItem) drawHeadBeside(pointers, scene, bands.headItem);
     if (bands.tailItem) drawTail(pointers, scene, bands.tailItem, width);
     for (const group of bands.groups) drawPointersAbove(pointers, scene, group);
-    drawLoose(pointers, scene, bands.loose, bands.looseY);
+    drawLoose(pointers, scene, bands.loose);
   }
 
   // A standalone copy of what the SVG shows, each element's computed

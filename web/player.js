@@ -33,7 +33,9 @@ window.StepPlayer = (function () {
       scene.links.set(from, to);
       scene.changed.add(from);
     }
-    for (const key of moment.released) {
+    // Only what the scene holds can be drawn: a page whose list before the
+    // step is not the session's (its module run from elsewhere) draws less.
+    for (const key of moment.released.filter((each) => scene.nodes.has(each))) {
       scene.released.add(key);
       scene.links.delete(key);
       scene.releaseText.set(key, releaseLines.shift() || '');
