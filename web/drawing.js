@@ -503,9 +503,15 @@ window.ListDrawing = (function () {
     group.dataset.name = pointer.name;
     group.dataset.target = pointer.node ?? 'null';
     group.dataset.whose = pointer.whose;
-    element('title', {}, group).textContent = `${pointer.name}, ${pointer.whose}` +
-      (scene.playground.has(pointer.name) ? ', moved by the playground' : '');
     return group;
+  }
+
+  // A pointer's name, with its title: the name and whose pointer it is.
+  function pointerName(group, scene, pointer, x, y, label, anchor) {
+    const name = element('g', {class: 'pointer-name'}, group);
+    element('title', {}, name).textContent = `${pointer.name}, ${pointer.whose}` +
+      (scene.playground.has(pointer.name) ? ', moved by the playground' : '');
+    return text(name, x, y, label, 'handle-name', anchor);
   }
 
   function pointerClass(name) {
@@ -521,7 +527,7 @@ window.ListDrawing = (function () {
     pointers.forEach((pointer, index) => {
       const shape = pointerGroup(parent, scene, pointer, pointerClass(pointer.name));
       const label = index + 1 < labels.length ? labels[index] + ',' : labels[index];
-      text(shape, nameX, labelY, label, 'handle-name', 'start');
+      pointerName(shape, scene, pointer, nameX, labelY, label, 'start');
       nameX += (label.length + 1) * charWidth;
       if (index === 0) {
         element('path', {d: `M${x},${labelY + 6} V${item.y - 3}`, class: 'handle-arrow',
@@ -534,7 +540,8 @@ window.ListDrawing = (function () {
   function drawHeadBeside(parent, scene, {item, pointer}) {
     const head = pointerGroup(parent, scene, pointer, 'handle head-label');
     const y = item.y + boxHeight / 2;
-    text(head, item.x - headRoom + 4, y + 5, pointerLabel(scene, pointer), 'handle-name', 'start');
+    pointerName(head, scene, pointer, item.x - headRoom + 4, y + 5, pointerLabel(scene, pointer),
+      'start');
     element('path', {d: `M${item.x - headRoom + 4 + 4 * charWidth + 4},${y} H${item.x - 3}`,
       class: 'handle-arrow', 'marker-end': 'url(#arrow)'}, head);
   }
@@ -549,7 +556,7 @@ window.ListDrawing = (function () {
     const bottom = item.y + boxHeight;
     element('path', {d: `M${x},${bottom + 42} V${bottom + 20}`, class: 'handle-arrow',
       'marker-end': stale ? 'url(#arrow-stale)' : 'url(#arrow)'}, tail);
-    text(tail, x, bottom + 56, pointerLabel(scene, pointer), 'handle-name');
+    pointerName(tail, scene, pointer, x, bottom + 56, pointerLabel(scene, pointer));
     let detail = '';
     if (item.kind === 'more' && list.tail > list.values.length) {
       detail = `node ${list.tail}: [${list.tail_value}]`;
@@ -572,7 +579,7 @@ window.ListDrawing = (function () {
   function drawLoose(parent, scene, loose) {
     for (const {pointer, words, x, y} of loose) {
       const shape = pointerGroup(parent, scene, pointer, pointerClass(pointer.name) + ' loose');
-      text(shape, x, y, words, 'handle-name', 'start');
+      pointerName(shape, scene, pointer, x, y, words, 'start');
     }
   }
 
