@@ -223,7 +223,8 @@ window.ListDrawing = (function () {
     chainItems.forEach((item, index) => {
       const spacing = item.kind === 'null' && index > 0 ? nullGap : gap;
       if (index > 0) x += spacing;
-      const room = index + 1 < chainItems.length ? wrapRoom : 0;
+      // The chain's null mark may take the margin rather than a row of its own.
+      const room = index + 1 < chainItems.length ? wrapRoom : 2 - left;
       if (band.items.length > 0 && x + item.width + room > width - left) {
         band = {items: [], lane: false};
         rows.push({chain: band, lanes: []});
@@ -617,7 +618,7 @@ window.ListDrawing = (function () {
       for (const band of [...row.lanes, row.chain]) {
         for (const item of band.items) {
           let className = item.kind;
-          if (item.kind === 'node' && scene.allocated.has(item.key) && !scene.settled) {
+          if (item.kind === 'node' && scene.allocated.has(item.key) && band.lane) {
             className += ' new-node';
           }
           if (item.ghost) className += ' ghost';
