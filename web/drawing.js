@@ -216,7 +216,11 @@ window.ListDrawing = (function () {
 
     // The chain, wrapped into rows.
     const chainItems = chain.map(itemOf);
-    chainItems.push(nullMark(chain[chain.length - 1] ?? 'head'));
+    // The chain ends in null, or in a next that holds a node apart (the code
+    // has not yet told the chain apart from it).
+    const last = chain[chain.length - 1];
+    const beyond = last === undefined ? null : scene.links.get(last);
+    if (beyond == null || !scene.nodes.has(beyond)) chainItems.push(nullMark(last ?? 'head'));
     let band = {items: [], lane: false};
     rows.push({chain: band, lanes: []});
     let x = left + headRoom;
@@ -317,14 +321,19 @@ window.ListDrawing = (function () {
         }
       });
     }
-    // A run's last next into a box of the chain, or of another run.
+    // The chain's last next into a node apart; a run's last next into a box
+    // of the chain, or of another run.
+    const into = byKey.get(beyond);
+    if (into && chainItems[chainItems.length - 1].kind !== 'null') {
+      edges.push({from: chainItems[chainItems.length - 1], to: into, wrap: false});
+    }
     for (const run of placed) {
       const last = run.items[run.items.length - 1];
       const to = byKey.get(run.run.end);
       if (last.kind !== 'null' && to && to !== last) edges.push({from: last, to, wrap: false});
     }
     return {rows, byKey, edges, nodeWidth, chain,
-      chainNull: chainItems[chainItems.length - 1], first: chainItems[0]};
+      chainNull: chainItems.find((item) => item.kind === 'null'), first: chainItems[0]};
   }
 
   // Where a pointer's arrow meets an item: the middle of a node's value.
@@ -373,7 +382,7 @@ window.ListDrawing = (function () {
     for (const pointer of scene.pointers) {
       let item = pointer.node == null ? null : byKey.get(pointer.node);
       const handle = pointer.name === 'head' || pointer.name === 'tail';
-      if (pointer.node == null && handle) item = chainNull;
+      if (pointer.node == null && handle && chainNull) item = chainNull;
       if (!item) {
         loose.push(pointer);
       } else if (pointer.name === 'tail' && pointer.node === tailKey && !item.band.lane &&
