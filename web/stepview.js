@@ -21,7 +21,7 @@ window.StepView = (function () {
       const places = new Map();
       for (const pointer of svg.querySelectorAll('.pointer')) {
         const box = pointer.getBBox();
-        places.set(pointer.dataset.name, {x: box.x, y: box.y});
+        places.set(pointer.dataset.name + ' ' + pointer.dataset.whose, {x: box.x, y: box.y});
       }
       return places;
     }
@@ -30,7 +30,7 @@ window.StepView = (function () {
     function glide() {
       if (parts.speed.value === 'instant') return;
       for (const pointer of svg.querySelectorAll('.pointer')) {
-        const was = previousPointers.get(pointer.dataset.name);
+        const was = previousPointers.get(pointer.dataset.name + ' ' + pointer.dataset.whose);
         if (!was) continue;
         const box = pointer.getBBox();
         const [dx, dy] = [was.x - box.x, was.y - box.y];
