@@ -22,7 +22,11 @@
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): needs __LINE__, __func__ and the names
 #define TRACE(event, ...)                                                                          \
     ::list_trace::report(                                                                          \
-        ::list_trace::Event::event, __LINE__ - 1, __func__, #__VA_ARGS__, __VA_ARGS__)
+        ::list_trace::Event::event,                                                                \
+        __LINE__ - 1,                                                                              \
+        static_cast<const char*>(__func__),                                                        \
+        #__VA_ARGS__,                                                                              \
+        __VA_ARGS__)
 #else
 // NOLINTNEXTLINE(cppcoreguidelines-macro-usage): must swallow the TRACE lines
 #define TRACE(...) static_cast<void>(0)

@@ -120,11 +120,14 @@ std::string_view nearest_command(std::string_view typed)
     std::string_view nearest;
     std::size_t nearest_distance = 3;
     for (const CommandSpec& command : commands) {
-        const bool begins_it =
-            typed.size() < command.name.size() &&
-            std::equal(typed.begin(), typed.end(), command.name.begin(), [](char from, char to) {
-                return lower_case(from) == to;
-            });
+        const bool begins_it = typed.size() < command.name.size() &&
+                               std::equal(
+                                   typed.begin(),
+                                   typed.end(),
+                                   command.name.begin(),
+                                   [](char typed_char, char name_char) {
+                                       return lower_case(typed_char) == name_char;
+                                   });
         if (begins_it) {
             return command.name;
         }

@@ -4,7 +4,7 @@
 #include "playground_text.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <functional>
 #include <iostream>
 
 namespace playground {
@@ -126,7 +126,7 @@ std::size_t Recorder::track(const Node* node, NodeKey key)
     }
     const std::size_t index = tracked_count_++;
     tracked_.at(index) = {node, key, {}, true};
-    auto slot = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(node) / alignof(Node));
+    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
     for (;; ++slot) {
         unsigned char& entry = slots_.at(slot % slot_count);
         if (entry == 0 || tracked_.at(entry - 1U).node == node) {
@@ -141,7 +141,7 @@ Recorder::Tracked* Recorder::tracked(const Node* node)
     if (node == nullptr) {
         return nullptr;
     }
-    auto slot = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(node) / alignof(Node));
+    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
     for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
         const unsigned char entry = slots_.at(slot % slot_count);
         if (entry == 0) {
@@ -425,19 +425,32 @@ void Recorder::describe(Raw& raw, const list_trace::Point& point)
         event.node = ref(node);
         return;
     }
-    // The pointers that the statement wrote, in the words' terms first.
-    if (names_a_next(first.name)) {
-        event.owner_node = ref(resolve(base_of(first.name)));
-    } else if (first.name == "next" && frame_count_ > 0) {
-        event.owner_node = frames_.at(frame_count_ - 1).self_ref;
+    add_writes(raw, point);
+}
+
+// The node whose next a pointer named in the code is, if it names one.
+NodeRef Recorder::owner_of(std::string_view name) const
+{
+    if (names_a_next(name)) {
+        return ref(resolve(base_of(name)));
     }
+    if (name == "next" && frame_count_ > 0) {
+        return frames_.at(frame_count_ - 1).self_ref;
+    }
+    return {};
+}
+
+// The pointers that the statement wrote, in the words' terms first.
+void Recorder::add_writes(Raw& raw, const list_trace::Point& point)
+{
+    TraceEvent& event = raw.event;
+    const list_trace::Written& first = point.pointers.at(0);
+    const list_trace::Written& second = point.pointers.at(1);
+    const Node* const node = first.node;
+    event.owner_node = owner_of(first.name);
     if (point.pointer_count > 1) {
         event.other = second.name;
-        if (names_a_next(second.name)) {
-            event.other_owner = ref(resolve(base_of(second.name)));
-        } else if (second.name == "next" && frame_count_ > 0) {
-            event.other_owner = frames_.at(frame_count_ - 1).self_ref;
-        }
+        event.other_owner = owner_of(second.name);
     }
     // A node moved out of a next that was on the chain as the call began
     // is the one after that next's node.
@@ -495,11 +508,49 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
     add_event(raw);
 }
 
+// What one write of a statement does to the moments' state; `playground`
+// for a move of the playground's own.
+void Recorder::apply_write(State& state, const Write& write, bool playground)
+{
+    switch (write.target) {
+    case Write::Target::handle:
+        (write.name == "head" ? state.head : state.tail) = write.node;
+        (write.name == "head" ? state.head_moved_by_playground : state.tail_moved_by_playground) =
+            playground;
+        break;
+    case Write::Target::local: {
+        const std::size_t frame = write.frame;
+        auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
+        auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
+            return local.frame == frame && same(local.name, write.name);
+        });
+        if (found == end) {
+            if (state.local_count == state.locals.size()) {
+                break;
+            }
+            ++state.local_count;
+        }
+        *found = {frame, write.name, write.node};
+        break;
+    }
+    case Write::Target::link: {
+        const NodeKey next = key_of(write.node);
+        if (Tracked* const owner = tracked(write.owner)) {
+            owner->next = next;
+            owner->next_node = write.node;
+        } else if (next.kind != NodeKey::Kind::beyond) {
+            beyond_.next = next;
+        }
+        break;
+    }
+    }
+}
+
 // The moments' memory and pointers after `raw`.
 void Recorder::apply(State& state, const Raw& raw)
 {
     const auto drop_locals_from = [&state](std::size_t frame) {
-        const auto kept = std::remove_if(
+        auto* const kept = std::remove_if(
             state.locals.begin(),
             state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count),
             [frame](const Local& local) { return local.frame >= frame; });
@@ -517,41 +568,8 @@ void Recorder::apply(State& state, const Raw& raw)
         tracked_.at(index).next = key_of(raw.added->next.get());
         tracked_.at(index).next_node = raw.added->next.get();
     }
-    const bool playground = raw.event.line == 0;
     for (std::size_t index = 0; index < raw.write_count; ++index) {
-        const Write& write = raw.writes.at(index);
-        switch (write.target) {
-        case Write::Target::handle:
-            (write.name == "head" ? state.head : state.tail) = write.node;
-            (write.name == "head" ? state.head_moved_by_playground
-                                  : state.tail_moved_by_playground) = playground;
-            break;
-        case Write::Target::local: {
-            const std::size_t frame = write.frame;
-            auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
-            auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
-                return local.frame == frame && same(local.name, write.name);
-            });
-            if (found == end) {
-                if (state.local_count == state.locals.size()) {
-                    break;
-                }
-                ++state.local_count;
-            }
-            *found = {frame, write.name, write.node};
-            break;
-        }
-        case Write::Target::link: {
-            const NodeKey next = key_of(write.node);
-            if (Tracked* const owner = tracked(write.owner)) {
-                owner->next = next;
-                owner->next_node = write.node;
-            } else if (next.kind != NodeKey::Kind::beyond) {
-                beyond_.next = next;
-            }
-            break;
-        }
-        }
+        apply_write(state, raw.writes.at(index), raw.event.line == 0);
     }
     if (raw.released != nullptr) {
         if (Tracked* const released = tracked(raw.released)) {

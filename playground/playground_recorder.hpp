@@ -153,20 +153,23 @@ private:
     void learn_successor(const Node* node, const NodeRef& where);
     void follow(TraceEvent& event, const Node* node, bool back);
     void describe(Raw& raw, const list_trace::Point& point);
+    [[nodiscard]] NodeRef owner_of(std::string_view name) const;
+    void add_writes(Raw& raw, const list_trace::Point& point);
     void track_frames(Raw& raw, std::string_view function, const list_trace::Point& point);
     void
     add_write(Raw& raw, std::string_view name, const Node* node, const NodeRef& where, bool named);
     void let_go(Raw& raw, const Node* node);
-    const Node* resolve(std::string_view name) const;
+    [[nodiscard]] const Node* resolve(std::string_view name) const;
 
     void start_step(const Node* head, std::size_t length);
     std::size_t track(const Node* node, NodeKey key);
     Tracked* tracked(const Node* node);
     NodeKey key_of(const Node* node);
     void apply(State& state, const Raw& raw);
+    void apply_write(State& state, const Write& write, bool playground);
     void keep_moment(const State& state, const Raw& raw, TraceEvent& event);
     void keep_summary(TraceEvent& event);
-    std::size_t index_of(const NodeKey& key) const;
+    [[nodiscard]] std::size_t index_of(const NodeKey& key) const;
     void add_detached(Moment& moment, const State& state, bool changed);
     void add_pointers(Moment& moment, const State& state);
 

@@ -176,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
              "took p1>null det:p2 | head=p1 tail=p2 next=null following=null reversed=p2",
              "moved p1>null det:p2 | head=p1 tail=p2 next=null following=null reversed=p2",
              "stopped det:p2 | head=p1 tail=p2 next=null following=null reversed=p2",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
              "entered p2>null det:p2 | head=p1 tail=p2 next=null following=null reversed=null "
              "next=null",
              "stopped det:p2 | head=p1 tail=p2 next=null following=null reversed=null next=null",
@@ -184,6 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
              "released -p1 | head=p1 tail=p2",
              "handles_null | head=null(playground) tail=null(playground)"}}),
     [](const testing::TestParamInfo<MomentCase>& test) { return std::string(test.param.name); });
+
+namespace {
+
+// What is wrong with the moments of `line` on the list 1 to `length`, its
+// tail handle left on the last node or, when `stale_tail`, one short of it.
+std::string problems_of(std::size_t length, bool stale_tail, const std::string& line)
+{
+    Session session;
+    session.set_moments(true);
+    for (std::size_t value = length; value > 0; --value) {
+        session.run_line("head " + std::to_string(value));
+    }
+    if (stale_tail && length > 0) {
+        session.run_line("at 0 " + std::to_string(length + 1));
+    }
+    const playground::DrawnList before = session.run_line("").list;
+    return moment_check::problems(before, session.run_line(line));
+}
+
+}  // namespace
 
 // Every path of every command, and lists long enough that the page draws
 // them cut short and a long call leaves events out: the moments, applied to
@@ -213,17 +234,7 @@ TEST(StepMoments, GiveTheListAfterTheStepOnEveryPath)
     for (const std::size_t length : {0U, 1U, 2U, 3U, 20U, 21U, 40U}) {
         for (const std::string& line : lines) {
             for (const bool stale_tail : {false, true}) {
-                Session session;
-                session.set_moments(true);
-                for (std::size_t value = length; value > 0; --value) {
-                    session.run_line("head " + std::to_string(value));
-                }
-                if (stale_tail && length > 0) {
-                    session.run_line("at 0 " + std::to_string(length + 1));
-                }
-                const playground::DrawnList before = session.run_line("").list;
-                const Step& step = session.run_line(line);
-                EXPECT_EQ(moment_check::problems(before, step), "")
+                EXPECT_EQ(problems_of(length, stale_tail, line), "")
                     << line << " on " << length << " nodes" << (stale_tail ? ", tail stale" : "");
             }
         }

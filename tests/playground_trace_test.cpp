@@ -260,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
             "delete 1",
             {0, 0, 1},
             {"removed takes node 1 [10]",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
              "head takes node 2 [22], past node 1 [10], which is unlinked; node 1 [10].next is now "
              "null",
              "removed lets go of its node: ~Node() runs on node 1 [10]",
@@ -275,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
              "removed lets go of its node: ~Node() runs on node 1 [10]",
              "the loop stops: node 1 [10].next is null",
              "node 1 [10] is released",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
              "the tail handle was on the released node; the playground sets it to null, as the "
              "list is empty"}},
         TraceCase{
@@ -286,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
              "the loop stops: predecessor is on node 1 [10]",
              "predecessor points to node 1 [10]",
              "removed takes node 2 [22]; node 1 [10].next is now null",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
              "node 1 [10].next takes node 3 [32], past node 2 [22], which is unlinked; node 2 "
              "[22].next is now null",
              "removed lets go of its node: ~Node() runs on node 2 [22]",
@@ -301,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
              "the loop stops: predecessor is on node 2 [22]",
              "predecessor points to node 2 [22]",
              "removed takes node 3 [32]; node 2 [22].next is now null",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
              "node 2 [22].next takes null, past node 3 [32], which is unlinked; node 3 [32].next "
              "is now null",
              "removed lets go of its node: ~Node() runs on node 3 [32]",
