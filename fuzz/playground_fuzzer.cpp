@@ -8,7 +8,9 @@
 // every allocation was given back. Half of the inputs run in trace mode, and
 // in both modes every call's cost is checked against the model's, its events
 // against the bound, the nodes they name against the list before the step,
-// and in trace mode its trace and cost lines.
+// their moments (applied to the list before the step as the page draws it,
+// they give the list after it, and every key and pointer names a node of
+// the step), and in trace mode its trace and cost lines.
 //
 // An input holds up to thousands of lines, so the checks of one step cost no
 // more than the step itself: the expected text is built in reused storage,
@@ -18,6 +20,7 @@
 #include "allocation_counter.hpp"
 #include "linked_list.hpp"
 #include "list_test_support.hpp"
+#include "moment_check.hpp"
 #include "playground_command.hpp"
 #include "playground_line_reader.hpp"
 #include "playground_session.hpp"
@@ -33,6 +36,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -448,14 +452,28 @@ void append_without_trace(
     }
 }
 
+// Takes `part` off the front of `text` when it is there.
+bool take_prefix(std::string_view& text, std::string_view part)
+{
+    if (!starts_with(text, part)) {
+        return false;
+    }
+    text.remove_prefix(part.size());
+    return true;
+}
+
+// Compared piece by piece: many lines of a fuzzed input are rejected, and
+// building the expected line would allocate for each of them.
 void check_error(std::string_view error, std::size_t line_number, std::string_view parser_error)
 {
-    std::string prefix = "list_playground: line ";
-    append_number(prefix, static_cast<long long>(line_number));
-    prefix += ": ";
+    std::array<char, 24> digits{};
+    const std::to_chars_result end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), line_number);
+    const std::string_view number(digits.data(), static_cast<std::size_t>(end.ptr - digits.data()));
+    std::string_view rest = error;
     check(
-        starts_with(error, prefix) &&
-            error.substr(prefix.size()) == std::string(parser_error) + "\n",
+        take_prefix(rest, "list_playground: line ") && take_prefix(rest, number) &&
+            take_prefix(rest, ": ") && take_prefix(rest, parser_error) && rest == "\n",
         "the error line is not the parser's");
     check(
         is_one_printable_line(error) && error.find("; expected ") != std::string_view::npos,
@@ -474,6 +492,7 @@ struct Run final : playground::LineOutlet {
           trace_on(traced), out(written_out), error_stream(written_errors)
     {
         session.set_line_outlet(this);
+        session.set_moments(true);
     }
 
     void take_lines(const playground::Step& step, std::size_t count) override
@@ -502,6 +521,7 @@ struct Run final : playground::LineOutlet {
     std::string errors;  // what it wrote to standard error
     std::vector<LineKind> passed_on;  // the kinds of the lines passed on in the step
     std::vector<int> before;
+    playground::DrawnList drawn;  // the list before the step, as the page draws it
 };
 
 void check_command(
@@ -570,11 +590,21 @@ void check_end(Run& run)
         "the end wrote lines of the trace");
 }
 
+// Standard error as the steps write it: Run::errors holds each step's error
+// lines for the checks, so the written copy is not kept, where it would grow
+// with every rejected line of the input.
+class Discard final : public std::streambuf {
+protected:
+    int_type overflow(int_type character) override { return traits_type::not_eof(character); }
+    std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
+};
+
 void run_session(playground::LineReader& reader, bool traced)
 {
     list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
-    std::ostringstream error_stream;
+    Discard discarded;
+    std::ostream error_stream(&discarded);
     Run run(traced, out, error_stream);
     std::size_t line_number = 0;
     while (const std::optional<std::string_view> line = reader.next()) {
@@ -601,6 +631,10 @@ void run_session(playground::LineReader& reader, bool traced)
         run.passed_on.clear();
         const playground::Step& step = run.session.run_line(*line);
         run.write_step(step);
+        check(
+            moment_check::problems(run.drawn, step).empty(),
+            "the moments, applied to the list before, do not give the list after");
+        run.drawn = step.list;
         check(written.all_flushed(), "the step left output unflushed");
         check(run.session.line_number() == line_number, "the line number is off");
 

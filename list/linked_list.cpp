@@ -1,31 +1,27 @@
 #include "linked_list.hpp"
 
-#include <iostream>
+#include "linked_list_trace_points.hpp"
 
-// Built with LINKED_LIST_TRACE, each TRACE line reports what the statement
-// above it did (linked_list_trace.hpp); built without, it is no code at all.
-#if defined(LINKED_LIST_TRACE)
-#include "linked_list_trace.hpp"
-#else
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): must swallow the TRACE lines
-#define TRACE(...) static_cast<void>(0)
-#endif
+#include <iostream>
 
 Node::~Node()
 {
+    TRACE(entered, this);
     // Reverse the chain behind this node, then release it from the front of the
     // reversed chain: each node is detached before it is deleted, so no release
     // recurses and the lines still come last node first.
     std::unique_ptr<Node> reversed;
     while (next) {
         std::unique_ptr<Node> following = std::move(next->next);
+        TRACE(took, following, next->next);
         next->next = std::move(reversed);
-        TRACE(linked, next);
+        TRACE(linked, next->next, reversed);
         reversed = std::move(next);
-        TRACE(took, reversed);
+        TRACE(took, reversed, next);
         next = std::move(following);
-        TRACE(moved, next);
+        TRACE(moved, next, following);
     }
+    TRACE(stopped, next);
     while (reversed) {
         // The move takes the successor out before the old front node is deleted.
         reversed = std::move(reversed->next);
@@ -48,6 +44,7 @@ Node* predecessor_of(Node* head, int position)
         predecessor = predecessor->next.get();
         TRACE(moved, predecessor);
     }
+    TRACE(stopped, predecessor);
     return predecessor;
 }
 
@@ -58,14 +55,15 @@ void insert_at_head(Node*& head, int value)
     auto node = std::make_unique<Node>(value);
     TRACE(allocated, node);
     node->next.reset(head);
-    TRACE(linked, node);
+    TRACE(linked, node->next);
     head = node.release();
-    TRACE(handle, head);
+    TRACE(handle, head, node);
 }
 
 void insert_at_tail(Node*& tail, int value)
 {
     if (tail == nullptr) {
+        TRACE(returned, tail);
         return;
     }
     // Allocating before the walk leaves nothing between finding the last node
@@ -73,12 +71,14 @@ void insert_at_tail(Node*& tail, int value)
     auto node = std::make_unique<Node>(value);
     TRACE(allocated, node);
     Node* const appended = node.get();
+    TRACE(set, appended);
     while (tail->next) {
         tail = tail->next.get();
         TRACE(moved, tail);
     }
+    TRACE(stopped, tail);
     tail->next = std::move(node);
-    TRACE(linked, tail);
+    TRACE(linked, tail->next, node);
     tail = appended;
     TRACE(handle, tail);
 }
@@ -90,23 +90,27 @@ void insert_at_postion(Node*& head, int value, int position)
         return;
     }
     if (position < 2) {
+        TRACE(returned, head);
         return;
     }
     Node* const predecessor = predecessor_of(head, position);
+    TRACE(set, predecessor);
     if (predecessor == nullptr) {
+        TRACE(returned, predecessor);
         return;
     }
     auto node = std::make_unique<Node>(value);
     TRACE(allocated, node);
     node->next = std::move(predecessor->next);
-    TRACE(linked, node);
+    TRACE(linked, node->next, predecessor->next);
     predecessor->next = std::move(node);
-    TRACE(linked, predecessor);
+    TRACE(linked, predecessor->next, node);
 }
 
 void deleteNode(int position, Node*& head)
 {
     if (head == nullptr || position < 1) {
+        TRACE(returned, head);
         return;
     }
     if (position == 1) {
@@ -114,18 +118,20 @@ void deleteNode(int position, Node*& head)
         const std::unique_ptr<Node> removed(head);
         TRACE(took, removed);
         head = removed->next.release();
-        TRACE(unlinked, removed, head);
+        TRACE(unlinked, head, removed->next);
         return;
     }
     Node* const predecessor = predecessor_of(head, position);
+    TRACE(set, predecessor);
     if (predecessor == nullptr || !predecessor->next) {
+        TRACE(returned, predecessor);
         return;
     }
     // Detach the node from its successor first, so that it is released alone.
     const std::unique_ptr<Node> removed = std::move(predecessor->next);
-    TRACE(took, removed);
+    TRACE(took, removed, predecessor->next);
     predecessor->next = std::move(removed->next);
-    TRACE(unlinked, removed, predecessor);
+    TRACE(unlinked, predecessor->next, removed->next);
 }
 
 void display(Node* const& head)
@@ -138,4 +144,5 @@ void display(Node* const& head)
         current = current->next.get();
         TRACE(moved, current);
     }
+    TRACE(stopped, current);
 }

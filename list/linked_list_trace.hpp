@@ -1,47 +1,51 @@
 // Trace points: what the list's code does, statement by statement, for a
-// program that shows the operations at work (the playground).
-//
-// linked_list.cpp reports through TRACE lines, and only when it is compiled
-// with LINKED_LIST_TRACE (the target linked_list::traced). Everywhere else a
-// TRACE line is no code at all: the library that programmers link, and the
-// demonstration program, hold nothing of this.
-//
-// A TRACE line stands alone on the line after the statement that it reports,
-// so the event carries that statement's line, and the lines can be taken out
-// of the source mechanically: every line that holds nothing but a TRACE(...);
-// statement, and the block of linked_list.cpp that defines TRACE.
+// program that shows the operations at work (the playground). Only the
+// playground's recorder includes this; linked_list.cpp reports through the
+// TRACE lines of linked_list_trace_points.hpp.
 #ifndef LINKED_LIST_TRACE_HPP
 #define LINKED_LIST_TRACE_HPP
 
 #include "linked_list.hpp"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 namespace list_trace {
 
-// What the statement just did. `node` is the node that the named pointer
-// points to after the statement (null when it points to no node).
+// What the statement just did. Each names the pointers that it wrote, with
+// where they point after it.
 enum class Event {
-    started,     // a pointer starts a walk on `node`; no link is followed yet
-    moved,       // a pointer moved along a `next` to `node`: one link followed
+    entered,     // ~Node() begins on `this`
+    started,     // a pointer starts a walk; no link is followed yet
+    moved,       // a pointer moved along a `next`: one link followed
     moved_back,  // a pointer moved along a `next` of a reversed chain: one link followed
-    allocated,   // `node` is a new node
-    linked,      // `node->next`, an owning link, now holds `node->next` (or null)
-    took,        // an owning pointer took `node`
-    handle,      // a caller's handle now points to `node`
-    unlinked,    // `node` is out of the chain: `other`, a handle or the node
-                 // before it, now points past it
-    released,    // `node` is released; its release line has just been written
-    printed,     // display has just written the value line of `node`
+    stopped,     // a loop ends (a walk's, or ~Node()'s): the pointer that ended it
+    set,         // a pointer of the code takes a node without following a link
+    allocated,   // an owner holds a new node
+    linked,      // a node's `next` takes a node (or null)
+    took,        // an owner takes a node
+    handle,      // a caller's handle takes a node
+    unlinked,    // a handle or a `next` takes the node after the one that the
+                 // second pointer's node is, which is out of the chain
+    returned,    // the condition on the line holds: the function returns early
+    released,    // `this` is released; its release line has just been written
+    printed,     // display has just written the value line of the pointer's node
+};
+
+// A pointer as the code names it, and the node it points to after the statement.
+struct Written {
+    std::string_view name;  // "predecessor", "next", "node->next"
+    const Node* node = nullptr;
 };
 
 struct Point {
     Event event{};
-    int line = 0;            // the statement's line in linked_list.cpp
-    std::string_view names;  // the pointers as the code spells them: "predecessor", "removed, head"
-    const Node* node = nullptr;
-    const Node* other = nullptr;
+    int line = 0;               // the statement's line in linked_list.cpp
+    std::string_view function;  // as __func__ names it: "insert_at_postion", "~Node"
+    std::array<Written, 2> pointers{};
+    std::size_t pointer_count = 0;
 };
 
 class Observer {
@@ -76,21 +80,29 @@ inline const Node* node_of(const std::unique_ptr<Node>& node)
     return node.get();
 }
 
-template <typename... Others>
-void report(Event event, int line, std::string_view names, const Others&... pointers)
+// `names` is the pointers as the TRACE line spells them: "tail->next, node".
+template <typename... Pointers>
+void report(
+    Event event,
+    int line,
+    std::string_view function,
+    std::string_view names,
+    const Pointers&... pointers)
 {
-    if (Observer* const current = observer()) {
-        current->record(Point{event, line, names, node_of(pointers)...});
+    static_assert(sizeof...(Pointers) <= 2, "a statement writes at most two pointers");
+    Observer* const current = observer();
+    if (current == nullptr) {
+        return;
     }
+    Point point{event, line, function, {}, 0};
+    for (const Node* const node : {node_of(pointers)...}) {
+        const std::size_t comma = names.find(',');
+        point.pointers.at(point.pointer_count++) = {names.substr(0, comma), node};
+        names.remove_prefix(comma == std::string_view::npos ? names.size() : comma + 2);
+    }
+    current->record(point);
 }
 
 }  // namespace list_trace
-
-// TRACE(event, pointer) or TRACE(unlinked, removed, owner), on the line after
-// the statement. A macro, so that the statement's line and the pointers'
-// names come from the code itself.
-// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): needs __LINE__ and the names as written
-#define TRACE(event, ...)                                                                          \
-    ::list_trace::report(::list_trace::Event::event, __LINE__ - 1, #__VA_ARGS__, __VA_ARGS__)
 
 #endif  // LINKED_LIST_TRACE_HPP

@@ -93,13 +93,13 @@ std::size_t edit_distance(std::string_view typed, std::string_view name)
         const std::array<std::size_t, longest_name + 1>& above = rows.at(row % 3);
         const std::array<std::size_t, longest_name + 1>& two_above = rows.at((row + 2) % 3);
         current[0] = row;
+        const char from = lower_case(typed[row - 1]);
+        const char before = row > 1 ? lower_case(typed[row - 2]) : '\0';
         for (std::size_t column = 1; column <= name.size(); ++column) {
-            const char from = lower_case(typed[row - 1]);
             const std::size_t replace = above.at(column - 1) + (from == name[column - 1] ? 0 : 1);
             std::size_t best =
-                std::min({above.at(column) + 1, current.at(column - 1) + 1, replace});
-            if (row > 1 && column > 1 && from == name[column - 2] &&
-                lower_case(typed[row - 2]) == name[column - 1]) {
+                std::min(std::min(above.at(column), current.at(column - 1)) + 1, replace);
+            if (row > 1 && column > 1 && from == name[column - 2] && before == name[column - 1]) {
                 best = std::min(best, two_above.at(column - 2) + 1);
             }
             current.at(column) = best;
@@ -120,12 +120,26 @@ std::string_view nearest_command(std::string_view typed)
     std::string_view nearest;
     std::size_t nearest_distance = 3;
     for (const CommandSpec& command : commands) {
-        const std::size_t distance = edit_distance(typed, command.name);
         const bool begins_it = typed.size() < command.name.size() &&
-                               edit_distance(typed, command.name.substr(0, typed.size())) == 0;
+                               std::equal(
+                                   typed.begin(),
+                                   typed.end(),
+                                   command.name.begin(),
+                                   [](char typed_char, char name_char) {
+                                       return lower_case(typed_char) == name_char;
+                                   });
         if (begins_it) {
             return command.name;
         }
+        // The distance is at least the difference in length: a name too much
+        // longer or shorter cannot be nearer, and its table is not worth filling.
+        const std::size_t length_gap = typed.size() > command.name.size()
+                                           ? typed.size() - command.name.size()
+                                           : command.name.size() - typed.size();
+        if (length_gap >= nearest_distance) {
+            continue;
+        }
+        const std::size_t distance = edit_distance(typed, command.name);
         if (distance < nearest_distance && distance < typed.size()) {
             nearest = command.name;
             nearest_distance = distance;
@@ -282,6 +296,13 @@ std::string quoted(std::string_view text, std::size_t max_length)
     }
     result += '\'';
     return result;
+}
+
+const CommandSpec& spec_of(CommandKind kind)
+{
+    return *std::find_if(commands.begin(), commands.end(), [kind](const CommandSpec& command) {
+        return command.kind == kind;
+    });
 }
 
 ParsedLine parse_line(std::string_view line)

@@ -25,6 +25,15 @@ enum class Argument {
     on_off,    // the word on or off
 };
 
+// How far the list's code walks for a command.
+enum class Walk {
+    none,             // no list operation, or one that follows no link
+    stale_tail,       // on from the tail handle, only when it is not on the last node
+    to_predecessor,   // to the node before POSITION, from position 3 on
+    every_node,       // over the whole list
+    sum_of_its_steps  // the commands that it runs
+};
+
 struct CommandSpec {
     std::string_view name;
     CommandKind kind;
@@ -32,27 +41,61 @@ struct CommandSpec {
     std::array<Argument, 2> arguments;
     std::string_view usage;        // as `help` writes it: "at VALUE POSITION"
     std::string_view description;  // what it runs: "insert_at_postion(head, VALUE, POSITION)"
+    bool changes_list = false;     // whether it can change the list
+    Walk walk = Walk::none;
 };
 
 // Every command, in the order that `help` lists them.
 constexpr std::array<CommandSpec, 11> commands{{
-    {"head", CommandKind::head, 1, {Argument::value}, "head VALUE", "insert_at_head(head, VALUE)"},
-    {"tail", CommandKind::tail, 1, {Argument::value}, "tail VALUE", "insert_at_tail(tail, VALUE)"},
+    {"head",
+     CommandKind::head,
+     1,
+     {Argument::value},
+     "head VALUE",
+     "insert_at_head(head, VALUE)",
+     true,
+     Walk::none},
+    {"tail",
+     CommandKind::tail,
+     1,
+     {Argument::value},
+     "tail VALUE",
+     "insert_at_tail(tail, VALUE)",
+     true,
+     Walk::stale_tail},
     {"at",
      CommandKind::at,
      2,
      {Argument::value, Argument::position},
      "at VALUE POSITION",
-     "insert_at_postion(head, VALUE, POSITION)"},
+     "insert_at_postion(head, VALUE, POSITION)",
+     true,
+     Walk::to_predecessor},
     {"delete",
      CommandKind::delete_node,
      1,
      {Argument::position},
      "delete POSITION",
-     "deleteNode(POSITION, head)"},
-    {"display", CommandKind::display, 0, {}, "display", "display(head)"},
-    {"clear", CommandKind::clear, 0, {}, "clear", "delete head, then both handles null"},
-    {"demo", CommandKind::demo, 0, {}, "demo", "clear, then the demonstration's seven steps"},
+     "deleteNode(POSITION, head)",
+     true,
+     Walk::to_predecessor},
+    {"display", CommandKind::display, 0, {}, "display", "display(head)", false, Walk::every_node},
+    {"clear",
+     CommandKind::clear,
+     0,
+     {},
+     "clear",
+     "delete head, then both handles null",
+     true,
+     Walk::every_node},
+    {"demo",
+     CommandKind::demo,
+     0,
+     {},
+     "demo",
+     "clear, then the demonstration's seven steps",
+     true,
+     Walk::sum_of_its_steps},
     {"trace",
      CommandKind::trace,
      1,
@@ -85,6 +128,9 @@ struct ParsedLine {
     std::string error;      // when kind is error: "<what is wrong>; expected <what>", one
                             // line of printable ASCII
 };
+
+// The table's entry for a command (the first, for a kind that two names run).
+const CommandSpec& spec_of(CommandKind kind);
 
 // Reads one line (without its line end). The result's `text` points into `line`.
 ParsedLine parse_line(std::string_view line);

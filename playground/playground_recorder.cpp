@@ -1,8 +1,10 @@
 #include "playground_recorder.hpp"
 
+#include "playground_picture.hpp"
 #include "playground_text.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 namespace playground {
@@ -19,6 +21,34 @@ NodeRef listed_at(const Node* node, std::size_t position)
     return {NodeRef::Place::listed, position, node->data};
 }
 
+constexpr std::string_view next_suffix = "->next";
+
+// "node->next" is the next of the node that `node` is on.
+bool names_a_next(std::string_view name)
+{
+    return name.size() > next_suffix.size() &&
+           name.substr(name.size() - next_suffix.size()) == next_suffix;
+}
+
+std::string_view base_of(std::string_view name)
+{
+    return name.substr(0, name.size() - next_suffix.size());
+}
+
+constexpr std::string_view destructor = "~Node";
+
+// Names that come from the same trace point, or __func__ of the same
+// function, are the same characters: most comparisons end at the pointer.
+bool same(std::string_view left, std::string_view right)
+{
+    return (left.data() == right.data() && left.size() == right.size()) || left == right;
+}
+
+bool is_handle(std::string_view name)
+{
+    return name == "head" || name == "tail";
+}
+
 }  // namespace
 
 Recorder::Recorder()
@@ -26,9 +56,13 @@ Recorder::Recorder()
     output_.reserve(64);
 }
 
-void Recorder::begin(Step& step, const Node* head, const Node* tail, std::size_t tail_position)
+void Recorder::begin(
+    Step& step, const Node* head, const Node* tail, std::size_t tail_position, std::size_t length)
 {
     step_ = &step;
+    if (step.calls.empty() && moments_) {
+        start_step(head, length);
+    }
     cost_ = {};
     first_event_ = step.events.size();
     events_seen_ = 0;
@@ -39,10 +73,20 @@ void Recorder::begin(Step& step, const Node* head, const Node* tail, std::size_t
     known_.fill({});
     known_next_ = 0;
     allocated_count_ = 0;
+    frame_count_ = 0;
+    // Between calls the head reaches every live node: none is detached.
+    moment_kept_ = false;
+    last_moment_ = {};
     late_start_ = 0;
     late_count_ = 0;
     left_out_ = 0;
     left_out_moves_ = 0;
+    state_.head = head;
+    state_.tail = tail;
+    state_.head_moved_by_playground = false;
+    state_.tail_moved_by_playground = false;
+    state_.frame_count = 0;
+    state_.local_count = 0;
     if (head != nullptr) {
         point("head", head, listed_at(head, 1));
         learn_successor(head, listed_at(head, 1));
@@ -51,6 +95,72 @@ void Recorder::begin(Step& step, const Node* head, const Node* tail, std::size_t
         point("tail", tail, listed_at(tail, tail_position));
         learn_successor(tail, listed_at(tail, tail_position));
     }
+}
+
+// The nodes that the page draws get keys of their own, found by walking no
+// further than they go; every other node that the step began with is one
+// of the nodes beyond them.
+void Recorder::start_step(const Node* head, std::size_t length)
+{
+    tracked_count_ = 0;
+    slots_.fill(0);
+    added_ = 0;
+    drawn_ = length <= picture_whole_up_to ? length : picture_cut_to;
+    const Node* node = head;
+    for (std::size_t position = 1; position <= drawn_; ++position) {
+        const std::size_t index = track(node, {NodeKey::Kind::drawn, position});
+        tracked_.at(index).next_node = node->next.get();
+        tracked_.at(index).next = position < drawn_ ? NodeKey{NodeKey::Kind::drawn, position + 1}
+                                  : length > drawn_ ? NodeKey{NodeKey::Kind::beyond, 0}
+                                                    : NodeKey{};
+        node = node->next.get();
+    }
+    beyond_ = {nullptr, {NodeKey::Kind::beyond, 0}, {}, length > drawn_};
+    beyond_left_ = length - drawn_;
+}
+
+std::size_t Recorder::track(const Node* node, NodeKey key)
+{
+    if (tracked_count_ == tracked_.size()) {
+        return tracked_count_ - 1;  // more than a step makes: the last is reused
+    }
+    const std::size_t index = tracked_count_++;
+    tracked_.at(index) = {node, key, {}, true};
+    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
+    for (;; ++slot) {
+        unsigned char& entry = slots_.at(slot % slot_count);
+        if (entry == 0 || tracked_.at(entry - 1U).node == node) {
+            entry = static_cast<unsigned char>(index + 1);
+            return index;
+        }
+    }
+}
+
+Recorder::Tracked* Recorder::tracked(const Node* node)
+{
+    if (node == nullptr) {
+        return nullptr;
+    }
+    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
+    for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
+        const unsigned char entry = slots_.at(slot % slot_count);
+        if (entry == 0) {
+            return nullptr;
+        }
+        if (tracked_.at(entry - 1U).node == node) {
+            return &tracked_.at(entry - 1U);
+        }
+    }
+    return nullptr;
+}
+
+NodeKey Recorder::key_of(const Node* node)
+{
+    if (node == nullptr) {
+        return {};
+    }
+    const Tracked* const found = tracked(node);
+    return found != nullptr ? found->key : beyond_.key;
 }
 
 NodeRef Recorder::ref(const Node* node) const
@@ -80,7 +190,7 @@ NodeRef Recorder::ref(const Node* node) const
 Recorder::Pointer* Recorder::pointer_named(std::string_view name)
 {
     for (std::size_t index = 0; index < pointer_count_; ++index) {
-        if (pointers_.at(index).name == name) {
+        if (same(pointers_.at(index).name, name)) {
             return &pointers_.at(index);
         }
     }
@@ -101,7 +211,7 @@ void Recorder::point(std::string_view name, const Node* node, const NodeRef& whe
 }
 
 // Only a walk learns successors, and every walk goes before the call changes
-// a link, so the successor learnt is the one that the node had when the step
+// a link, so the successor learnt is the one that the node had when the call
 // began.
 void Recorder::learn_successor(const Node* node, const NodeRef& where)
 {
@@ -113,26 +223,163 @@ void Recorder::learn_successor(const Node* node, const NodeRef& where)
     known_next_ = (known_next_ + 1) % known_.size();
 }
 
+// The node that a pointer named in the code is on now: `next` in ~Node() is
+// the next of the node that it releases.
+const Node* Recorder::resolve(std::string_view name) const
+{
+    if (name == "next" && frame_count_ > 0 && frames_.at(frame_count_ - 1).self != nullptr) {
+        return frames_.at(frame_count_ - 1).self->next.get();
+    }
+    for (std::size_t index = 0; index < pointer_count_; ++index) {
+        if (same(pointers_.at(index).name, name)) {
+            return pointers_.at(index).node;
+        }
+    }
+    return nullptr;
+}
+
+// `where` is the node as the event's words name it.
+void Recorder::add_write(
+    Raw& raw, std::string_view name, const Node* node, const NodeRef& where, bool named)
+{
+    Write write;
+    write.name = name;
+    write.node = node;
+    const bool in_destructor = frame_count_ > 0 && frames_.at(frame_count_ - 1).self != nullptr;
+    if (names_a_next(name)) {
+        write.target = Write::Target::link;
+        write.owner = resolve(base_of(name));
+    } else if (in_destructor && name == "next") {
+        write.target = Write::Target::link;
+        write.owner = frames_.at(frame_count_ - 1).self;
+        if (!named) {
+            point(name, node, where);
+        }
+    } else {
+        write.target = is_handle(name) ? Write::Target::handle : Write::Target::local;
+        write.frame = frame_count_ == 0 ? 0 : frame_count_ - 1;
+        if (!named) {
+            point(name, node, where);
+        }
+    }
+    raw.writes.at(raw.write_count++) = write;
+}
+
+// Which functions run: an event of a function that runs already ends the
+// ones that it called. A function that does not run yet takes the place of
+// all that do: the list's functions report nothing before they call another,
+// so it is the first, or the caller that they have returned to. ~Node() is
+// entered and left by its own events, for a node's release can run another's.
+void Recorder::track_frames(Raw& raw, std::string_view function, const list_trace::Point& point)
+{
+    raw.frames_kept = frame_count_;
+    raw.pushes = false;
+    raw.pops_after = point.event == list_trace::Event::released;
+    if (point.event == list_trace::Event::entered) {
+        const Node* const self = point.pointers.at(0).node;
+        raw.pushes = true;
+        raw.pushed = {destructor, self, ref(self)};
+    } else {
+        std::size_t index = frame_count_;
+        while (index > 0 && !same(frames_.at(index - 1).function, function)) {
+            --index;
+        }
+        if (index > 0) {
+            raw.frames_kept = index;
+        } else {
+            raw.frames_kept = 0;
+            raw.pushes = true;
+            raw.pushed = {function, nullptr, {}};
+        }
+    }
+    frame_count_ = raw.frames_kept;
+    if (raw.pushes && frame_count_ < frames_.size()) {
+        frames_.at(frame_count_++) = raw.pushed;
+    }
+}
+
+// An owner in ~Node() lets go of its node by a move from the node's own next
+// (`reversed = std::move(reversed->next)`), which it takes before the node's
+// destructor runs: the moment shows both writes then.
+void Recorder::let_go(Raw& raw, const Node* node)
+{
+    if (frame_count_ < 2 || frames_.at(frame_count_ - 2).self == nullptr ||
+        raw.event.variable.empty()) {
+        return;
+    }
+    const Tracked* const released = tracked(node);
+    if (released == nullptr) {
+        return;
+    }
+    Write owner;
+    owner.target = Write::Target::local;
+    owner.name = raw.event.variable;
+    owner.node = released->next_node;
+    owner.frame = frame_count_ - 2;
+    Write link;
+    link.target = Write::Target::link;
+    link.name = "next";
+    link.owner = node;
+    raw.writes.at(raw.write_count++) = owner;
+    raw.writes.at(raw.write_count++) = link;
+}
+
 void Recorder::record(const list_trace::Point& point)
 {
-    TraceEvent event;
-    event.line = point.line;
-    const std::size_t comma = point.names.find(',');
-    event.variable = point.names.substr(0, comma);
-    if (comma != std::string_view::npos) {
-        event.owner = point.names.substr(point.names.find_first_not_of(' ', comma + 1));
+    Raw raw;
+    raw.event.line = point.line;
+    raw.event.function = point.function;
+    track_frames(raw, point.function, point);
+    describe(raw, point);
+    if (raw.pops_after && frame_count_ > 0) {
+        --frame_count_;
     }
-    const Node* const node = point.node;
+    raw.cost = cost_;
+    add_event(raw);
+}
+
+// Puts the event's words and what it wrote into `raw`.
+void Recorder::describe(Raw& raw, const list_trace::Point& point)
+{
+    TraceEvent& event = raw.event;
+    const list_trace::Written& first = point.pointers.at(0);
+    const list_trace::Written& second = point.pointers.at(1);
+    event.variable = first.name;
+    const Node* const node = first.node;
     switch (point.event) {
+    case list_trace::Event::entered:
+        event.kind = EventKind::entered;
+        event.node = ref(node);
+        // What runs the destructor: the playground's `delete head`, or an
+        // owner of the code that lets go of the node.
+        event.variable = frame_count_ == 1 ? std::string_view("delete head") : std::string_view();
+        for (std::size_t index = 0; index < pointer_count_ && frame_count_ > 1; ++index) {
+            if (pointers_.at(index).node == node && !is_handle(pointers_.at(index).name)) {
+                event.variable = pointers_.at(index).name;
+            }
+        }
+        let_go(raw, node);
+        return;
     case list_trace::Event::started:
         event.kind = EventKind::started;
         event.node = ref(node);
-        this->point(event.variable, node, event.node);
         learn_successor(node, event.node);
-        break;
+        add_write(raw, first.name, node, event.node, false);
+        return;
     case list_trace::Event::moved:
     case list_trace::Event::moved_back:
         follow(event, node, point.event == list_trace::Event::moved_back);
+        break;
+    case list_trace::Event::stopped:
+        event.kind = EventKind::stopped;
+        event.node = ref(node);
+        if (first.name == "next") {
+            event.owner_node = frame_count_ > 0 ? frames_.at(frame_count_ - 1).self_ref : NodeRef{};
+        }
+        return;
+    case list_trace::Event::set:
+        event.kind = EventKind::set;
+        event.node = ref(node);
         break;
     case list_trace::Event::allocated:
         event.kind = EventKind::allocated;
@@ -140,37 +387,84 @@ void Recorder::record(const list_trace::Point& point)
             allocated_.at(allocated_count_++) = node;
         }
         event.node = ref(node);
-        this->point(event.variable, node, event.node);
+        raw.added = node;
         ++cost_.nodes_allocated;
         break;
     case list_trace::Event::linked:
         event.kind = EventKind::linked;
         event.node = ref(node);
-        event.target = ref(node->next.get());
-        this->point(event.variable, node, event.node);
         break;
     case list_trace::Event::took:
-    case list_trace::Event::handle:
-        event.kind = point.event == list_trace::Event::took ? EventKind::took : EventKind::handle;
+        event.kind = EventKind::took;
         event.node = ref(node);
-        this->point(event.variable, node, event.node);
+        break;
+    case list_trace::Event::handle:
+        event.kind = EventKind::handle;
+        event.node = ref(node);
         break;
     case list_trace::Event::unlinked:
-        unlink(event, node, point.other);
+        event.kind = EventKind::unlinked;
+        event.target = ref(resolve(base_of(second.name)));
+        event.node = node == nullptr             ? NodeRef{}
+                     : event.target.position > 0 ? listed_at(node, event.target.position + 1)
+                                                 : ref(node);
         break;
+    case list_trace::Event::returned:
+        event.kind = EventKind::returned;
+        return;
     case list_trace::Event::released:
         take_output(LineKind::release);
         event.kind = EventKind::released;
         event.node = ref(node);
+        raw.released = node;
         ++cost_.nodes_released;
-        break;
+        return;
     case list_trace::Event::printed:
         take_output(LineKind::value);
         event.kind = EventKind::printed;
         event.node = ref(node);
-        break;
+        return;
     }
-    add_event(event);
+    add_writes(raw, point);
+}
+
+// The node whose next a pointer named in the code is, if it names one.
+NodeRef Recorder::owner_of(std::string_view name) const
+{
+    if (names_a_next(name)) {
+        return ref(resolve(base_of(name)));
+    }
+    if (name == "next" && frame_count_ > 0) {
+        return frames_.at(frame_count_ - 1).self_ref;
+    }
+    return {};
+}
+
+// The pointers that the statement wrote, in the words' terms first.
+void Recorder::add_writes(Raw& raw, const list_trace::Point& point)
+{
+    TraceEvent& event = raw.event;
+    const list_trace::Written& first = point.pointers.at(0);
+    const list_trace::Written& second = point.pointers.at(1);
+    const Node* const node = first.node;
+    event.owner_node = owner_of(first.name);
+    if (point.pointer_count > 1) {
+        event.other = second.name;
+        event.other_owner = owner_of(second.name);
+    }
+    // A node moved out of a next that was on the chain as the call began
+    // is the one after that next's node.
+    if (event.other_owner.place == NodeRef::Place::listed && event.other_owner.position > 0 &&
+        node != nullptr && event.node.place == NodeRef::Place::listed && event.node.position == 0) {
+        event.node = listed_at(node, event.other_owner.position + 1);
+        known_.at(known_next_) = {node, event.node.position};
+        known_next_ = (known_next_ + 1) % known_.size();
+    }
+    // A move's pointer is named already; the emptied one is null.
+    add_write(raw, first.name, node, event.node, follows_a_link(event));
+    if (point.pointer_count > 1) {
+        add_write(raw, second.name, second.node, ref(second.node), false);
+    }
 }
 
 // One link on from where the pointer was, or one back on a reversed chain.
@@ -191,37 +485,401 @@ void Recorder::follow(TraceEvent& event, const Node* node, bool back)
     ++cost_.links_followed;
 }
 
-// The owner is either the node before the unlinked one, whose next now holds
-// the unlinked node's successor, or a handle that now points to that
-// successor itself.
-void Recorder::unlink(TraceEvent& event, const Node* removed, const Node* owner)
+void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t position)
 {
-    event.kind = EventKind::unlinked;
-    event.node = ref(removed);
-    const NodeRef owner_ref = ref(owner);
-    const bool owner_is_predecessor = owner != nullptr &&
-                                      owner_ref.place == NodeRef::Place::listed &&
-                                      owner_ref.position + 1 == event.node.position;
-    const Node* const successor = owner_is_predecessor ? owner->next.get() : owner;
-    if (successor != nullptr) {
-        event.target = listed_at(successor, event.node.position + 1);
+    Raw raw;
+    raw.event.kind = kind;
+    raw.event.variable = "tail";
+    if (node != nullptr) {
+        raw.event.node = listed_at(node, position);
     }
-    if (owner_is_predecessor) {
-        event.owner_node = owner_ref;
-    } else {
-        point(event.owner, successor, event.target);
+    raw.frames_kept = 0;
+    for (const std::string_view handle : {std::string_view("head"), std::string_view("tail")}) {
+        if (handle == "tail" || kind == EventKind::handles_null) {
+            Write write;
+            write.target = Write::Target::handle;
+            write.name = handle;
+            write.node = node;
+            raw.writes.at(raw.write_count++) = write;
+        }
+    }
+    raw.cost = cost_;
+    frame_count_ = 0;
+    add_event(raw);
+}
+
+// What one write of a statement does to the moments' state; `playground`
+// for a move of the playground's own.
+void Recorder::apply_write(State& state, const Write& write, bool playground)
+{
+    switch (write.target) {
+    case Write::Target::handle:
+        (write.name == "head" ? state.head : state.tail) = write.node;
+        (write.name == "head" ? state.head_moved_by_playground : state.tail_moved_by_playground) =
+            playground;
+        break;
+    case Write::Target::local: {
+        const std::size_t frame = write.frame;
+        auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
+        auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
+            return local.frame == frame && same(local.name, write.name);
+        });
+        if (found == end) {
+            if (state.local_count == state.locals.size()) {
+                break;
+            }
+            ++state.local_count;
+        }
+        *found = {frame, write.name, write.node};
+        break;
+    }
+    case Write::Target::link: {
+        const NodeKey next = key_of(write.node);
+        if (Tracked* const owner = tracked(write.owner)) {
+            owner->next = next;
+            owner->next_node = write.node;
+        } else if (next.kind != NodeKey::Kind::beyond) {
+            beyond_.next = next;
+        }
+        break;
+    }
     }
 }
 
-void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t position)
+// The moments' memory and pointers after `raw`.
+void Recorder::apply(State& state, const Raw& raw)
 {
-    TraceEvent event;
-    event.kind = kind;
-    event.variable = "tail";
-    if (node != nullptr) {
-        event.node = listed_at(node, position);
+    const auto drop_locals_from = [&state](std::size_t frame) {
+        auto* const kept = std::remove_if(
+            state.locals.begin(),
+            state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count),
+            [frame](const Local& local) { return local.frame >= frame; });
+        state.local_count = static_cast<std::size_t>(kept - state.locals.begin());
+    };
+    if (raw.frames_kept < state.frame_count) {
+        state.frame_count = raw.frames_kept;
+        drop_locals_from(state.frame_count);
     }
-    add_event(event);
+    if (raw.pushes && state.frame_count < state.frames.size()) {
+        state.frames.at(state.frame_count++) = raw.pushed;
+    }
+    if (raw.added != nullptr) {
+        const std::size_t index = track(raw.added, {NodeKey::Kind::added, ++added_});
+        tracked_.at(index).next = key_of(raw.added->next.get());
+        tracked_.at(index).next_node = raw.added->next.get();
+    }
+    for (std::size_t index = 0; index < raw.write_count; ++index) {
+        apply_write(state, raw.writes.at(index), raw.event.line == 0);
+    }
+    if (raw.released != nullptr) {
+        if (Tracked* const released = tracked(raw.released)) {
+            released->live = false;
+        } else if (beyond_left_ > 0 && --beyond_left_ == 0) {
+            beyond_.live = false;
+        }
+    }
+    if (raw.pops_after && state.frame_count > 0) {
+        --state.frame_count;
+        drop_locals_from(state.frame_count);
+    }
+}
+
+void Recorder::add_pointers(Moment& moment, const State& state)
+{
+    std::vector<MomentPointer>& pointers = step_->pointers;
+    moment.first_pointer = pointers.size();
+    pointers.push_back(
+        {"head",
+         state.head_moved_by_playground ? Whose::playground : Whose::caller,
+         {},
+         {},
+         key_of(state.head)});
+    pointers.push_back(
+        {"tail",
+         state.tail_moved_by_playground ? Whose::playground : Whose::caller,
+         {},
+         {},
+         key_of(state.tail)});
+    for (std::size_t frame = 0; frame < state.frame_count; ++frame) {
+        const Frame& running = state.frames.at(frame);
+        if (running.self != nullptr) {
+            if (const Tracked* const self = tracked(running.self)) {
+                pointers.push_back({"next", Whose::node_next, {}, running.self_ref, self->next});
+            }
+        }
+        for (std::size_t index = 0; index < state.local_count; ++index) {
+            const Local& local = state.locals.at(index);
+            if (local.frame == frame) {
+                pointers.push_back(
+                    {local.name, Whose::local, running.function, {}, key_of(local.node)});
+            }
+        }
+    }
+    moment.pointer_count = pointers.size() - moment.first_pointer;
+}
+
+// Where a key's node is among the tracked ones: the drawn nodes come first,
+// in order, then the step's new ones.
+std::size_t Recorder::index_of(const NodeKey& key) const
+{
+    std::size_t index = tracked_count_;
+    if (key.kind == NodeKey::Kind::drawn) {
+        index = key.number - 1;
+    } else if (key.kind == NodeKey::Kind::added) {
+        index = drawn_ + key.number - 1;
+    }
+    return index < tracked_count_ && tracked_.at(index).key == key ? index : tracked_count_;
+}
+
+// The live nodes that the head no longer reaches. Only a change of a link,
+// of the head or of the nodes can change them: otherwise the moment shares
+// the last moment's.
+void Recorder::add_detached(Moment& moment, const State& state, bool changed)
+{
+    if (!changed) {
+        moment.first_detached = last_moment_.first_detached;
+        moment.detached_count = last_moment_.detached_count;
+        return;
+    }
+    std::array<bool, max_tracked_nodes> reached{};
+    bool beyond_reached = false;
+    NodeKey key = key_of(state.head);
+    for (std::size_t steps = 0; key.kind != NodeKey::Kind::none && steps <= max_tracked_nodes;
+         ++steps) {
+        if (key.kind == NodeKey::Kind::beyond) {
+            if (beyond_reached) {
+                break;
+            }
+            beyond_reached = true;
+            key = beyond_.next;
+            continue;
+        }
+        const std::size_t index = index_of(key);
+        if (index == tracked_count_ || reached.at(index)) {
+            break;
+        }
+        reached.at(index) = true;
+        key = tracked_.at(index).next;
+    }
+    std::vector<NodeKey>& detached = step_->detached;
+    moment.first_detached = detached.size();
+    for (std::size_t index = 0; index < tracked_count_; ++index) {
+        if (tracked_.at(index).live && !reached.at(index)) {
+            detached.push_back(tracked_.at(index).key);
+        }
+    }
+    if (beyond_.live && !beyond_reached) {
+        detached.push_back(beyond_.key);
+    }
+    moment.detached_count = detached.size() - moment.first_detached;
+}
+
+void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event)
+{
+    Moment& moment = event.moment;
+    moment = {};
+    moment.cost = raw.cost;
+    std::vector<Change>& changes = step_->changes;
+    moment.first_change = changes.size();
+    if (raw.added != nullptr) {
+        changes.push_back({Change::Kind::added, key_of(raw.added), {}, raw.added->data});
+    }
+    for (std::size_t index = 0; index < raw.write_count; ++index) {
+        const Write& write = raw.writes.at(index);
+        if (write.target != Write::Target::link) {
+            continue;
+        }
+        const NodeKey owner = key_of(write.owner);
+        const NodeKey next = key_of(write.node);
+        if (owner.kind != NodeKey::Kind::beyond || next.kind != NodeKey::Kind::beyond) {
+            changes.push_back({Change::Kind::link, owner, next, 0});
+        }
+    }
+    if (raw.released != nullptr) {
+        if (const Tracked* const released = tracked(raw.released)) {
+            changes.push_back({Change::Kind::released, released->key, {}, 0});
+        }
+    }
+    moment.change_count = changes.size() - moment.first_change;
+    // A moment that wrote no pointer, and began or ended no function, shows
+    // the pointers of the last.
+    const bool same_pointers = raw.write_count == 0 && !raw.pushes && !raw.pops_after &&
+                               raw.frames_kept >= state.frame_count && moment_kept_;
+    if (same_pointers) {
+        moment.first_pointer = last_moment_.first_pointer;
+        moment.pointer_count = last_moment_.pointer_count;
+    } else {
+        add_pointers(moment, state);
+    }
+    // Only a link, the head or a release changes which nodes the head
+    // reaches; a new node is apart until a link takes it.
+    const bool reach_changed = std::any_of(
+        raw.writes.begin(),
+        raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
+        [](const Write& write) {
+            return write.target == Write::Target::link ||
+                   (write.target == Write::Target::handle && write.name == "head");
+        });
+    if (raw.added != nullptr && !reach_changed) {
+        std::vector<NodeKey>& detached = step_->detached;
+        moment.first_detached = detached.size();
+        for (std::size_t index = 0; index < last_moment_.detached_count; ++index) {
+            detached.push_back(detached[last_moment_.first_detached + index]);
+        }
+        detached.push_back(key_of(raw.added));
+        moment.detached_count = detached.size() - moment.first_detached;
+    } else {
+        add_detached(
+            moment, state, reach_changed || raw.released != nullptr || raw.added != nullptr);
+    }
+    last_moment_ = moment;
+    moment_kept_ = true;
+}
+
+// The left-out events' moment: all that they changed, taken together.
+void Recorder::keep_summary(TraceEvent& event)
+{
+    Moment& moment = event.moment;
+    moment = {};
+    moment.cost = left_out_cost_;
+    std::vector<Change>& changes = step_->changes;
+    moment.first_change = changes.size();
+    for (std::size_t index = 0; index < tracked_count_; ++index) {
+        const Tracked& now = tracked_.at(index);
+        const bool is_new = index >= tracked_before_left_out_;
+        const Tracked& before = before_left_out_.at(index);
+        if (is_new) {
+            changes.push_back({Change::Kind::added, now.key, {}, now.node->data});
+        }
+        if (is_new ? now.next.kind != NodeKey::Kind::none : now.next != before.next) {
+            changes.push_back({Change::Kind::link, now.key, now.next, 0});
+        }
+        if (!now.live && (is_new || before.live)) {
+            changes.push_back({Change::Kind::released, now.key, {}, 0});
+        }
+    }
+    if (beyond_.next != beyond_before_left_out_.next) {
+        changes.push_back({Change::Kind::link, beyond_.key, beyond_.next, 0});
+    }
+    moment.change_count = changes.size() - moment.first_change;
+    add_pointers(moment, state_);
+    add_detached(moment, state_, true);
+    last_moment_ = moment;
+    moment_kept_ = true;
+}
+
+void Recorder::add_event(Raw& raw)
+{
+    ++events_seen_;
+    if (events_seen_ <= first_kept) {
+        if (moments_) {
+            apply(state_, raw);
+            keep_moment(state_, raw, raw.event);
+        }
+        step_->events.push_back(raw.event);
+        if (trace_lines_) {
+            add_trace_line(raw.event);
+        }
+        return;
+    }
+    if (late_count_ == late_.size()) {
+        leave_out_oldest_late();
+    }
+    raw.line_index = step_->lines.size();
+    late_.at((late_start_ + late_count_) % late_.size()) = raw;
+    ++late_count_;
+}
+
+// The oldest late event leaves the ring: the memory takes what it did, and
+// the left-out events' moment will show it.
+void Recorder::leave_out_oldest_late()
+{
+    const Raw& oldest = late_.at(late_start_);
+    if (left_out_ == 0) {
+        before_left_out_ = tracked_;
+        tracked_before_left_out_ = tracked_count_;
+        beyond_before_left_out_ = beyond_;
+    }
+    if (moments_) {
+        apply(state_, oldest);
+    }
+    ++left_out_;
+    if (follows_a_link(oldest.event)) {
+        ++left_out_moves_;
+    }
+    left_out_cost_ = oldest.cost;
+    late_start_ = (late_start_ + 1) % late_.size();
+    --late_count_;
+}
+
+// Puts the latest events after the first ones, behind one left_out event when
+// some had to go, and their trace lines where they happened among the lines.
+void Recorder::keep_late_events()
+{
+    if (late_count_ == 0) {
+        return;
+    }
+    if (left_out_ > 0) {
+        leave_out_oldest_late();  // room for the left_out event itself
+    }
+    std::array<Line, late_kept> inserted{};
+    std::array<std::size_t, late_kept> inserted_at{};
+    std::size_t insert_count = 0;
+    const auto keep = [&](const TraceEvent& event, std::size_t line_index) {
+        step_->events.push_back(event);
+        if (trace_lines_) {
+            const std::size_t begin = step_->text.size();
+            append_trace_line(step_->text, event);
+            inserted.at(insert_count) = {LineKind::trace, begin, step_->text.size() - begin};
+            inserted_at.at(insert_count++) = line_index;
+        }
+    };
+    if (left_out_ > 0) {
+        TraceEvent left_out;
+        left_out.kind = EventKind::left_out;
+        left_out.left_out = left_out_;
+        left_out.left_out_moves = left_out_moves_;
+        if (moments_) {
+            keep_summary(left_out);
+        }
+        keep(left_out, late_.at(late_start_).line_index);
+    }
+    for (std::size_t index = 0; index < late_count_; ++index) {
+        Raw& late = late_.at((late_start_ + index) % late_.size());
+        if (moments_) {
+            apply(state_, late);
+            keep_moment(state_, late, late.event);
+        }
+        keep(late.event, late.line_index);
+    }
+    if (insert_count == 0) {
+        return;
+    }
+    // Merged in from the back, each line moving once.
+    std::vector<Line>& lines = step_->lines;
+    std::size_t read = lines.size();
+    lines.resize(lines.size() + insert_count);
+    std::size_t write = lines.size();
+    for (std::size_t index = insert_count; index-- > 0;) {
+        while (read > inserted_at.at(index)) {
+            lines.at(--write) = lines.at(--read);
+        }
+        lines.at(--write) = inserted.at(index);
+    }
+}
+
+const Cost& Recorder::end()
+{
+    if (!output_.empty()) {
+        take_output(LineKind::value);
+    }
+    // Before the late trace lines are merged in, which may move the cut line.
+    if (cut_lines_ > 0) {
+        write_cut_line();
+    }
+    keep_late_events();
+    step_->calls.push_back({cost_, first_event_, step_->events.size() - first_event_});
+    return step_->calls.back().cost;
 }
 
 // The list's code ends each line that it writes and then reports it, so the
@@ -285,101 +943,11 @@ void Recorder::write_cut_line()
     cut.size = text.size() - cut.begin;
 }
 
-void Recorder::add_event(const TraceEvent& event)
-{
-    ++events_seen_;
-    if (events_seen_ <= first_kept) {
-        step_->events.push_back(event);
-        if (trace_lines_) {
-            add_trace_line(event);
-        }
-        return;
-    }
-    if (late_count_ == late_.size()) {
-        leave_out_oldest_late();
-    }
-    late_.at((late_start_ + late_count_) % late_.size()) = {event, step_->lines.size()};
-    ++late_count_;
-}
-
 void Recorder::add_trace_line(const TraceEvent& event)
 {
     const std::size_t begin = step_->text.size();
     append_trace_line(step_->text, event);
     step_->lines.push_back({LineKind::trace, begin, step_->text.size() - begin});
-}
-
-void Recorder::leave_out_oldest_late()
-{
-    ++left_out_;
-    if (follows_a_link(late_.at(late_start_).event)) {
-        ++left_out_moves_;
-    }
-    late_start_ = (late_start_ + 1) % late_.size();
-    --late_count_;
-}
-
-// Puts the latest events after the first ones, behind one left_out event when
-// some had to go, and their trace lines where they happened among the lines.
-void Recorder::keep_late_events()
-{
-    if (late_count_ == 0) {
-        return;
-    }
-    if (left_out_ > 0) {
-        leave_out_oldest_late();  // room for the left_out event itself
-    }
-    std::array<Line, late_kept> inserted{};
-    std::array<std::size_t, late_kept> inserted_at{};
-    std::size_t insert_count = 0;
-    const auto keep = [&](const TraceEvent& event, std::size_t line_index) {
-        step_->events.push_back(event);
-        if (trace_lines_) {
-            const std::size_t begin = step_->text.size();
-            append_trace_line(step_->text, event);
-            inserted.at(insert_count) = {LineKind::trace, begin, step_->text.size() - begin};
-            inserted_at.at(insert_count++) = line_index;
-        }
-    };
-    if (left_out_ > 0) {
-        TraceEvent left_out;
-        left_out.kind = EventKind::left_out;
-        left_out.left_out = left_out_;
-        left_out.left_out_moves = left_out_moves_;
-        keep(left_out, late_.at(late_start_).line_index);
-    }
-    for (std::size_t index = 0; index < late_count_; ++index) {
-        const Late& late = late_.at((late_start_ + index) % late_.size());
-        keep(late.event, late.line_index);
-    }
-    if (insert_count == 0) {
-        return;
-    }
-    // Merged in from the back, each line moving once.
-    std::vector<Line>& lines = step_->lines;
-    std::size_t read = lines.size();
-    lines.resize(lines.size() + insert_count);
-    std::size_t write = lines.size();
-    for (std::size_t index = insert_count; index-- > 0;) {
-        while (read > inserted_at.at(index)) {
-            lines.at(--write) = lines.at(--read);
-        }
-        lines.at(--write) = inserted.at(index);
-    }
-}
-
-const Cost& Recorder::end()
-{
-    if (!output_.empty()) {
-        take_output(LineKind::value);
-    }
-    // Before the late trace lines are merged in, which may move the cut line.
-    if (cut_lines_ > 0) {
-        write_cut_line();
-    }
-    keep_late_events();
-    step_->calls.push_back({cost_, first_event_, step_->events.size() - first_event_});
-    return step_->calls.back().cost;
 }
 
 Recorder::int_type Recorder::overflow(int_type character)

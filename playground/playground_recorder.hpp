@@ -1,6 +1,10 @@
 // Records what one call of a list operation does into a step: the lines that
 // the list's code writes to std::cout, with their kinds, and the events that
-// its trace points report, bounded, with the call's exact cost.
+// its trace points report, each with the moment after it (the memory, the
+// pointers in use, the cost so far), bounded, with the call's exact cost.
+//
+// This is the one place that reads the list's trace points: the pointers'
+// names, their functions, and what each statement wrote.
 #ifndef PLAYGROUND_RECORDER_HPP
 #define PLAYGROUND_RECORDER_HPP
 
@@ -23,16 +27,27 @@ public:
     // Whether the kept events are also written into the step as trace lines.
     void set_trace_lines(bool shown) { trace_lines_ = shown; }
 
+    // Whether each kept event's moment is recorded too (off at the start): a
+    // front end that prints the trace needs no moments, one that draws them does.
+    void set_moments(bool recorded) { moments_ = recorded; }
+
     // Where a call's output lines past kept_output_lines go as they come;
     // null (at the start) counts them in one cut line instead.
     void set_outlet(LineOutlet* outlet) { outlet_ = outlet; }
 
-    // Starts a call whose lines and events go to `step`. The handles as they
-    // are now give the positions that the events name.
-    void begin(Step& step, const Node* head, const Node* tail, std::size_t tail_position);
+    // Starts a call whose lines and events go to `step`. The handles and the
+    // list's length as they are now give the positions that the events name;
+    // the first call of a step also gives the keys of its moments.
+    void begin(
+        Step& step,
+        const Node* head,
+        const Node* tail,
+        std::size_t tail_position,
+        std::size_t length);
 
-    // Adds one of the playground's own moves of the tail handle to the call:
-    // `node` is where it is now (null or at `position`).
+    // Adds one of the playground's own moves of a handle to the call: the
+    // tail handle's, `node` being where it is now (null or at `position`),
+    // or, for handles_null, both handles' to null.
     void add_playground_move(EventKind kind, const Node* node, std::size_t position);
 
     // Ends the call: puts its cost and its kept events into the step.
@@ -61,7 +76,8 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
 private:
-    // Where a pointer of the code is, as far as the events have told.
+    // Where a pointer of the code is, as far as the events have told, for
+    // the positions that the events' words name.
     struct Pointer {
         std::string_view name;
         const Node* node = nullptr;
@@ -72,31 +88,102 @@ private:
         const Node* node = nullptr;
         std::size_t position = 0;
     };
-    // An event past the first ones, with where its trace line would go.
-    struct Late {
+
+    // What a statement wrote, as the memory's state takes it.
+    struct Write {
+        enum class Target : unsigned char { handle, local, link };
+        Target target = Target::local;
+        std::string_view name;
+        const Node* owner = nullptr;  // link: the node whose next it is
+        const Node* node = nullptr;
+        std::size_t frame = 0;  // local: the function's, counted from the first
+    };
+    // A function that is running, as far as the events have told.
+    struct Frame {
+        std::string_view function;
+        const Node* self = nullptr;  // ~Node(): the node it releases
+        NodeRef self_ref;
+    };
+    // An event as it happened: what it did to the memory and the frames.
+    struct Raw {
         TraceEvent event;
-        std::size_t line_index = 0;
+        std::array<Write, 2> writes{};
+        std::size_t write_count = 0;
+        std::size_t frames_kept = 0;  // the frames that stay before any push
+        bool pushes = false;          // then one frame more:
+        Frame pushed;
+        bool pops_after = false;  // ~Node() ends with this event
+        const Node* added = nullptr;
+        const Node* released = nullptr;
+        Cost cost;
+        std::size_t line_index = 0;  // where its trace line goes among the lines
+    };
+    // A node that the moments name apart from the others.
+    struct Tracked {
+        const Node* node = nullptr;
+        NodeKey key;
+        NodeKey next;
+        bool live = true;
+        const Node* next_node = nullptr;  // where `next` is, while `node` lives
+    };
+    struct Local {
+        std::size_t frame = 0;
+        std::string_view name;
+        const Node* node = nullptr;
+    };
+    // The memory and the code's pointers as the kept moments have shown them.
+    struct State {
+        const Node* head = nullptr;
+        const Node* tail = nullptr;
+        bool head_moved_by_playground = false;
+        bool tail_moved_by_playground = false;
+        std::array<Frame, max_frames> frames{};
+        std::size_t frame_count = 0;
+        std::array<Local, max_locals> locals{};
+        std::size_t local_count = 0;
     };
 
     static constexpr std::size_t first_kept = 48;
     static constexpr std::size_t late_kept = max_events_per_call - first_kept;
+    static constexpr std::size_t slot_count = 128;  // of the tracked nodes' hash table
 
     NodeRef ref(const Node* node) const;
     Pointer* pointer_named(std::string_view name);
     void point(std::string_view name, const Node* node, const NodeRef& where);
     void learn_successor(const Node* node, const NodeRef& where);
     void follow(TraceEvent& event, const Node* node, bool back);
-    void unlink(TraceEvent& event, const Node* removed, const Node* owner);
+    void describe(Raw& raw, const list_trace::Point& point);
+    [[nodiscard]] NodeRef owner_of(std::string_view name) const;
+    void add_writes(Raw& raw, const list_trace::Point& point);
+    void track_frames(Raw& raw, std::string_view function, const list_trace::Point& point);
+    void
+    add_write(Raw& raw, std::string_view name, const Node* node, const NodeRef& where, bool named);
+    void let_go(Raw& raw, const Node* node);
+    [[nodiscard]] const Node* resolve(std::string_view name) const;
+
+    void start_step(const Node* head, std::size_t length);
+    std::size_t track(const Node* node, NodeKey key);
+    Tracked* tracked(const Node* node);
+    NodeKey key_of(const Node* node);
+    void apply(State& state, const Raw& raw);
+    void apply_write(State& state, const Write& write, bool playground);
+    void keep_moment(const State& state, const Raw& raw, TraceEvent& event);
+    void keep_summary(TraceEvent& event);
+    [[nodiscard]] std::size_t index_of(const NodeKey& key) const;
+    void add_detached(Moment& moment, const State& state, bool changed);
+    void add_pointers(Moment& moment, const State& state);
+
     void take_output(LineKind kind);
     void add_output_line(LineKind kind, std::string_view text);
     void pass_on_lines();
     void write_cut_line();
-    void add_event(const TraceEvent& event);
+    void add_event(Raw& raw);
     void add_trace_line(const TraceEvent& event);
     void leave_out_oldest_late();
     void keep_late_events();
 
     bool trace_lines_ = false;
+    bool moments_ = false;
     LineOutlet* outlet_ = nullptr;
     Step* step_ = nullptr;
     Cost cost_;
@@ -107,18 +194,38 @@ private:
     std::size_t cut_lines_ = 0;     // and those it counted instead, without an outlet
     std::size_t cut_line_index_ = 0;
 
+    // What the events' words know.
     std::array<Pointer, 8> pointers_{};
     std::size_t pointer_count_ = 0;
     std::array<Known, 8> known_{};
     std::size_t known_next_ = 0;
     std::array<const Node*, 4> allocated_{};
     std::size_t allocated_count_ = 0;
+    std::array<Frame, max_frames> frames_{};  // the functions running now
+    std::size_t frame_count_ = 0;
 
-    std::array<Late, late_kept> late_{};  // a ring of the latest events past the first ones
+    // What the moments know, for the whole step.
+    std::array<Tracked, max_tracked_nodes> tracked_{};
+    std::size_t tracked_count_ = 0;
+    std::array<unsigned char, slot_count> slots_{};  // a tracked node's index + 1, or 0
+    std::size_t drawn_ = 0;                          // the nodes drawn when the step began
+    std::size_t added_ = 0;                          // the nodes that the step allocated
+    Tracked beyond_;                                 // every node past the drawn ones...
+    std::size_t beyond_left_ = 0;                    // ...of which so many are not released
+    State state_;                                    // after the last moment kept
+    Moment last_moment_;        // the call's last moment kept, whose pointers and detached
+    bool moment_kept_ = false;  // nodes the next may share
+    // The memory when the first left-out event came, to sum up those left out.
+    std::array<Tracked, max_tracked_nodes> before_left_out_{};
+    std::size_t tracked_before_left_out_ = 0;
+    Tracked beyond_before_left_out_;
+
+    std::array<Raw, late_kept> late_{};  // a ring of the latest events past the first ones
     std::size_t late_start_ = 0;
     std::size_t late_count_ = 0;
     std::size_t left_out_ = 0;
     std::size_t left_out_moves_ = 0;
+    Cost left_out_cost_;  // the cost when the last event left out came
 };
 
 }  // namespace playground

@@ -2,6 +2,7 @@
 
 #include "playground_line_reader.hpp"
 #include "playground_picture.hpp"
+#include "playground_recorder.hpp"
 #include "playground_text.hpp"
 
 #include <algorithm>
@@ -17,24 +18,60 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 constexpr std::size_t reserved_calls = demo_script.size() + 1;
-constexpr std::size_t reserved_line = 512;  // the longest note or error with room to spare
+constexpr std::size_t reserved_line = longest_line_bytes;
 
 // Bounds on what a call and the rest of its step record, beside the lines of
 // the list's own output: its trace lines, the playground's move, a note, the
 // cost line and the picture; and the bytes of any such line.
 constexpr std::size_t lines_beside_output = max_events_per_call + 8;
-constexpr std::size_t longest_trace_line = 256;
-// The longest line that an operation writes: the literal and -2147483648.
-constexpr std::size_t longest_release_line = 46;
+
 constexpr std::size_t longest_drawn_node = 18;  // " -> [-2147483648]"
 constexpr std::size_t picture_line_room = 128;  // the rest of both picture lines
+
+// The length rounded up to a power of two: a growing list takes its step's
+// storage again each time its length doubles, not at every node.
+constexpr std::size_t rounded_up(std::size_t nodes)
+{
+    std::size_t rounded = 1;
+    while (rounded < nodes) {
+        rounded *= 2;
+    }
+    return rounded;
+}
+
+}  // namespace
+
+namespace {
+
+// For as long as it lives, std::cout writes nothing: for releases that
+// nobody is to read.
+class Silence {
+public:
+    Silence() : state_(std::cout.rdstate()), previous_(std::cout.rdbuf(nullptr)) {}
+    ~Silence()
+    {
+        std::cout.rdbuf(previous_);
+        std::cout.clear(state_);
+    }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+    Silence(Silence&&) = delete;
+    Silence& operator=(Silence&&) = delete;
+
+private:
+    std::ios::iostate state_;
+    std::streambuf* previous_;
+};
 
 }  // namespace
 
 Session::Session(Echo echo, Trace trace)
-    : echo_(echo), trace_(trace), spare_(std::make_unique<Spare>())
+    : echo_(echo), trace_(trace),
+      // Default-initialised, not zero-filled: nothing reads the spare.
+      spare_(new Spare),  // NOLINT(modernize-make-unique): make_unique would zero-fill it
+      recorder_(std::make_unique<Recorder>())
 {
-    recorder_.set_trace_lines(trace_ == Trace::on);
+    recorder_->set_trace_lines(trace_ == Trace::on);
     // What a step that calls one operation and writes no more than a line of
     // its own needs, taken once, so that such a step allocates nothing but
     // the list's own nodes.
@@ -47,15 +84,56 @@ Session::Session(Echo echo, Trace trace)
     scratch_.reserve(reserved_line);
 }
 
+void Session::set_line_outlet(LineOutlet* outlet)
+{
+    recorder_->set_outlet(outlet);
+}
+
+void Session::set_moments(bool recorded)
+{
+    moments_ = recorded;
+    recorder_->set_moments(recorded);
+}
+
 Session::~Session()
 {
-    // Nobody reads what is left any more: a stream without a buffer writes
-    // nothing, and its state is put back as it was.
-    const std::ios::iostate state = std::cout.rdstate();
-    std::streambuf* const previous = std::cout.rdbuf(nullptr);
+    // Nobody reads what is left any more.
+    const Silence silence;
     delete head_;
-    std::cout.rdbuf(previous);
-    std::cout.clear(state);
+}
+
+void Session::copy_from(const Session& other)
+{
+    const Silence silence;
+    delete head_;
+    head_ = nullptr;
+    tail_ = nullptr;
+    last_ = nullptr;
+    length_ = 0;
+    tail_position_ = 0;
+    std::unique_ptr<Node> first;
+    Node* last = nullptr;
+    Node* tail = nullptr;
+    for (const Node* node = other.head_; node != nullptr; node = node->next.get()) {
+        auto copy = std::make_unique<Node>(node->data);
+        Node* const added = copy.get();
+        (last == nullptr ? first : last->next) = std::move(copy);
+        last = added;
+        if (node == other.tail_) {
+            tail = added;
+        }
+    }
+    head_ = first.release();
+    last_ = last;
+    tail_ = tail;
+    length_ = other.length_;
+    tail_position_ = other.tail_position_;
+    line_number_ = other.line_number_;
+    trace_ = other.trace_;
+    echo_ = other.echo_;
+    set_moments(other.moments_);
+    recorder_->set_trace_lines(trace_ == Trace::on);
+    picture_columns_ = other.picture_columns_;
 }
 
 void Session::set_picture_columns(std::size_t columns) noexcept
@@ -74,7 +152,7 @@ const Step& Session::run_line(std::string_view line)
         spare_.reset(new (std::nothrow) Spare);
     }
     step_.clear();
-    ++line_number_;
+    step_.line_number = ++line_number_;
     mark_ = {};
     in_demo_ = false;
     try {
@@ -89,7 +167,7 @@ const Step& Session::run_line(std::string_view line)
 const Step& Session::refuse_line()
 {
     step_.clear();
-    ++line_number_;
+    step_.line_number = ++line_number_;
     mark_ = {};
     in_demo_ = false;
     roll_back_out_of_memory();
@@ -109,13 +187,11 @@ void Session::run_parsed(std::string_view line)
         break;
     case ParsedLine::Kind::error:
         step_.outcome = LineOutcome::rejected;
-        scratch_ = "list_playground: line ";
-        append_number(scratch_, line_number_);
-        scratch_ += ": ";
-        scratch_ += parsed.error;
-        add_line(LineKind::error, scratch_);
+        add_error_line(parsed.error);
         break;
     case ParsedLine::Kind::command:
+        step_.ran_command = true;
+        step_.command = parsed.command;
         run(parsed.command, parsed.text, echo_ == Echo::on);
         if (parsed.command.kind == CommandKind::quit) {
             step_.outcome = LineOutcome::quit;
@@ -132,23 +208,23 @@ void Session::roll_back_out_of_memory()
     step_.text.resize(mark_.text);
     step_.events.resize(mark_.events);
     step_.calls.resize(mark_.calls);
+    step_.changes.resize(mark_.changes);
+    step_.pointers.resize(mark_.pointers);
+    step_.detached.resize(mark_.detached);
     step_.outcome = LineOutcome::out_of_memory;
     spare_.reset();
-    scratch_ = "list_playground: line ";
-    append_number(scratch_, line_number_);
     if (!in_demo_) {
-        scratch_ += ": out of memory; nothing changed";
+        scratch_ = "out of memory; nothing changed";
     } else if (demo_steps_done_ == 0) {
-        scratch_ +=
-            ": out of memory at step 1 of demo; the list was released, and nothing else ran";
+        scratch_ = "out of memory at step 1 of demo; the list was released, and nothing else ran";
     } else {
-        scratch_ += ": out of memory at step ";
+        scratch_ = "out of memory at step ";
         append_number(scratch_, demo_steps_done_ + 1);
         scratch_ += " of demo; the list is as its step ";
         append_number(scratch_, demo_steps_done_);
         scratch_ += " left it";
     }
-    add_line(LineKind::error, scratch_);
+    add_error_line(scratch_);
 }
 
 const Step& Session::finish()
@@ -156,7 +232,7 @@ const Step& Session::finish()
     step_.clear();
     mark_ = {};
     // The end of the input is no command: its release shows no trace.
-    recorder_.set_trace_lines(false);
+    recorder_->set_trace_lines(false);
     try {
         release_all();
     } catch (const std::bad_alloc&) {
@@ -171,7 +247,7 @@ const Step& Session::finish()
         tail_position_ = 0;
         std::cout.flush();
     }
-    recorder_.set_trace_lines(trace_ == Trace::on);
+    recorder_->set_trace_lines(trace_ == Trace::on);
     draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     return step_;
 }
@@ -183,7 +259,14 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         scratch_ += text;
         add_line(LineKind::echo, scratch_);
     }
-    mark_ = {step_.lines.size(), step_.text.size(), step_.events.size(), step_.calls.size()};
+    mark_ = {
+        step_.lines.size(),
+        step_.text.size(),
+        step_.events.size(),
+        step_.calls.size(),
+        step_.changes.size(),
+        step_.pointers.size(),
+        step_.detached.size()};
     switch (command.kind) {
     case CommandKind::head:
         insert_head(command.value);
@@ -199,7 +282,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         break;
     case CommandKind::display:
         call([this] { display(head_); });
-        recorder_.end();
+        recorder_->end();
         break;
     case CommandKind::clear:
         release_all();
@@ -210,7 +293,7 @@ void Session::run(const Command& command, std::string_view text, bool echo)
         return;
     case CommandKind::trace:
         trace_ = command.on ? Trace::on : Trace::off;
-        recorder_.set_trace_lines(command.on);
+        recorder_->set_trace_lines(command.on);
         return;
     case CommandKind::help:
         add_line(LineKind::help, help_heading);
@@ -234,11 +317,11 @@ void Session::run(const Command& command, std::string_view text, bool echo)
 
 void Session::reserve_for_call(std::size_t nodes)
 {
-    const std::size_t lines = std::min(nodes, kept_output_lines);
+    const std::size_t lines = std::min(rounded_up(nodes), kept_output_lines);
     const std::size_t drawn_nodes = step_.list.values.capacity();
     step_.lines.reserve(step_.lines.size() + lines + lines_beside_output);
-    const std::size_t text_bytes = step_.text.size() + lines * longest_release_line +
-                                   lines_beside_output * longest_trace_line +
+    const std::size_t text_bytes = step_.text.size() + lines * longest_node_line_bytes +
+                                   lines_beside_output * longest_trace_bytes +
                                    drawn_nodes * longest_drawn_node + picture_line_room;
     // Some libraries take a reserve below the capacity as a request to
     // shrink, which would allocate: ask only for more.
@@ -247,6 +330,13 @@ void Session::reserve_for_call(std::size_t nodes)
     }
     step_.events.reserve(step_.events.size() + max_events_per_call);
     step_.calls.reserve(step_.calls.size() + 1);
+    if (moments_) {
+        step_.changes.reserve(step_.changes.size() + max_changes_per_call);
+        step_.pointers.reserve(
+            step_.pointers.size() + max_events_per_call * max_pointers_per_moment);
+        step_.detached.reserve(
+            step_.detached.size() + max_events_per_call * max_detached_per_moment);
+    }
 }
 
 void Session::make_room_for_a_node()
@@ -261,8 +351,8 @@ template <typename Operation>
 void Session::call(Operation operation)
 {
     reserve_for_call(length_);
-    recorder_.begin(step_, head_, tail_, tail_position_);
-    const Recorder::Listening listening(recorder_);
+    recorder_->begin(step_, head_, tail_, tail_position_, length_);
+    const Recorder::Listening listening(*recorder_);
     operation();
 }
 
@@ -277,7 +367,7 @@ void Session::insert_head(int value)
     } else {
         ++tail_position_;
     }
-    recorder_.end();
+    recorder_->end();
 }
 
 // A command made an empty list non-empty: the tail handle goes on its node.
@@ -286,21 +376,21 @@ void Session::put_tail_on_first_node()
     tail_ = head_;
     last_ = head_;
     tail_position_ = 1;
-    recorder_.add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
+    recorder_->add_playground_move(EventKind::tail_on_first, tail_, tail_position_);
 }
 
 void Session::insert_tail(int value)
 {
     if (tail_ == nullptr) {
         call([&] { insert_at_tail(tail_, value); });  // does nothing
-        recorder_.end();
+        recorder_->end();
         add_line(LineKind::note, "note: the tail handle is null on an empty list; nothing changed");
         return;
     }
     make_room_for_a_node();
     const std::size_t from = tail_position_;
     call([&] { insert_at_tail(tail_, value); });
-    recorder_.end();
+    recorder_->end();
     ++length_;
     last_ = tail_;
     tail_position_ = length_;
@@ -320,7 +410,7 @@ void Session::insert_at(int value, int position)
 {
     if (position < 1 || static_cast<std::size_t>(position) > length_ + 1) {
         call([&] { insert_at_postion(head_, value, position); });  // does nothing
-        recorder_.end();
+        recorder_->end();
         scratch_ = "note: position ";
         append_number(scratch_, position);
         scratch_ += " lies outside 1 to ";
@@ -344,14 +434,14 @@ void Session::insert_at(int value, int position)
             ++tail_position_;
         }
     }
-    recorder_.end();
+    recorder_->end();
 }
 
 void Session::remove(int position)
 {
     if (head_ == nullptr || position < 1 || static_cast<std::size_t>(position) > length_) {
         call([&] { deleteNode(position, head_); });  // does nothing
-        recorder_.end();
+        recorder_->end();
         if (head_ == nullptr) {
             add_line(
                 LineKind::note,
@@ -388,11 +478,11 @@ void Session::remove(int position)
         // playground moves it before anything can use it.
         tail_ = new_last;
         tail_position_ = length_;
-        recorder_.add_playground_move(EventKind::tail_off_released, tail_, tail_position_);
+        recorder_->add_playground_move(EventKind::tail_off_released, tail_, tail_position_);
     } else if (place < tail_position_) {
         --tail_position_;
     }
-    recorder_.end();
+    recorder_->end();
     if (removes_tail) {
         add_line(
             LineKind::note,
@@ -406,12 +496,15 @@ void Session::remove(int position)
 void Session::release_all()
 {
     call([this] { delete head_; });
+    if (head_ != nullptr) {
+        recorder_->add_playground_move(EventKind::handles_null, nullptr, 0);
+    }
     head_ = nullptr;
     tail_ = nullptr;
     last_ = nullptr;
     length_ = 0;
     tail_position_ = 0;
-    recorder_.end();
+    recorder_->end();
 }
 
 void Session::demo()
@@ -419,7 +512,7 @@ void Session::demo()
     make_room_for_a_node();
     // The release of what was there is a step of its own only when there is
     // something to release.
-    if (head_ != nullptr) {
+    if (demo_clears_first()) {
         release_all();
         if (trace_ == Trace::on) {
             scratch_.clear();
@@ -439,6 +532,17 @@ void Session::demo()
 void Session::add_line(LineKind kind, std::string_view text)
 {
     step_.add_line(kind, text);
+}
+
+void Session::add_error_line(std::string_view message)
+{
+    const std::size_t begin = step_.text.size();
+    step_.text += error_prefix;
+    append_number(step_.text, line_number_);
+    step_.text += ": ";
+    const std::size_t message_begin = step_.text.size() - begin;
+    step_.text += message;
+    step_.lines.push_back({LineKind::error, begin, step_.text.size() - begin, message_begin});
 }
 
 void Session::add_picture()

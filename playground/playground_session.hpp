@@ -5,7 +5,6 @@
 
 #include "linked_list.hpp"
 #include "playground_command.hpp"
-#include "playground_recorder.hpp"
 #include "playground_step.hpp"
 
 #include <array>
@@ -15,6 +14,8 @@
 #include <string_view>
 
 namespace playground {
+
+class Recorder;
 
 // Whether each command line is written back before its output ("> head 10"),
 // as in a script; a terminal shows what was typed already.
@@ -91,7 +92,13 @@ public:
     // Where a step's output lines past kept_output_lines go as they come
     // (the terminal prints them all); without an outlet, as at the start,
     // the step counts them in one cut line. The outlet must outlive its use.
-    void set_line_outlet(LineOutlet* outlet) { recorder_.set_outlet(outlet); }
+    void set_line_outlet(LineOutlet* outlet);
+
+    // Whether each event of a step also holds its moment (TraceEvent::moment
+    // and the step's changes, pointers and detached nodes): off at the
+    // start, as the terminal shows no moments; on for a front end that draws
+    // them. Takes effect from the next line.
+    void set_moments(bool recorded);
 
     [[nodiscard]] const Node* head() const { return head_; }
     [[nodiscard]] std::size_t length() const { return length_; }
@@ -104,6 +111,16 @@ public:
     // Lines run so far, so also the number of the last one.
     [[nodiscard]] std::size_t line_number() const { return line_number_; }
 
+    // Whether `demo` releases a list first: only when there is one.
+    [[nodiscard]] bool demo_clears_first() const { return head_ != nullptr; }
+
+    // Becomes a copy of `other` as it stands: its list (new nodes with the
+    // same values, the tail handle on the same position), its line count and
+    // its trace and echo, so that a front end can see what a line would do
+    // without running it. Throws std::bad_alloc, leaving this session empty,
+    // when memory runs out.
+    void copy_from(const Session& other);
+
 private:
     // Where the step stood: what an operation that ran out of memory gives back.
     struct Mark {
@@ -111,6 +128,9 @@ private:
         std::size_t text = 0;
         std::size_t events = 0;
         std::size_t calls = 0;
+        std::size_t changes = 0;
+        std::size_t pointers = 0;
+        std::size_t detached = 0;
     };
 
     void run_parsed(std::string_view line);
@@ -134,6 +154,8 @@ private:
     void release_all();
     void demo();
     void add_line(LineKind kind, std::string_view text);
+    // "list_playground: line N: <message>"
+    void add_error_line(std::string_view message);
     void add_picture();
 
     Echo echo_;
@@ -143,7 +165,7 @@ private:
     using Spare = std::array<std::byte, std::size_t{64} * 1024>;
     std::unique_ptr<Spare> spare_;  // null while given back
     Step step_;
-    Recorder recorder_;
+    std::unique_ptr<Recorder> recorder_;
     std::string scratch_;  // a line being put together
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
@@ -155,6 +177,7 @@ private:
     Mark mark_;                        // the step after its last echo
     std::size_t demo_steps_done_ = 0;  // while `demo` runs
     bool in_demo_ = false;
+    bool moments_ = false;
 };
 
 }  // namespace playground

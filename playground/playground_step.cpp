@@ -128,49 +128,107 @@ void Step::drop_first_lines(std::size_t count)
 void Step::clear()
 {
     outcome = LineOutcome::valid;
+    ran_command = false;
     text.clear();
     lines.clear();
     calls.clear();
     events.clear();
+    changes.clear();
+    pointers.clear();
+    detached.clear();
 }
+
+namespace {
+
+// "predecessor", or "node 2 [22].next" for a next.
+void append_subject(std::string& out, std::string_view name, const NodeRef& owner)
+{
+    if (owner.place == NodeRef::Place::none) {
+        out += name;
+        return;
+    }
+    append_node(out, owner);
+    out += ".next";
+}
+
+// "; node is now null": what a move left behind.
+void append_emptied(std::string& out, const TraceEvent& event)
+{
+    if (event.other.empty()) {
+        return;
+    }
+    out += "; ";
+    append_subject(out, event.other, event.other_owner);
+    out += " is now null";
+}
+
+}  // namespace
 
 void append_description(std::string& out, const TraceEvent& event)
 {
     switch (event.kind) {
+    case EventKind::entered:
+        if (event.variable == "delete head") {
+            out += "delete head runs ~Node() on ";
+        } else if (!event.variable.empty()) {
+            out += event.variable;
+            out += " lets go of its node: ~Node() runs on ";
+        } else {
+            out += "~Node() runs on ";
+        }
+        append_node(out, event.node);
+        return;
     case EventKind::started:
         append_pointer(out, event.variable, " starts at ", event.node);
         return;
     case EventKind::moved:
-        append_pointer(out, event.variable, " moves to ", event.node);
+        append_subject(out, event.variable, event.owner_node);
+        out += " moves to ";
+        append_node(out, event.node);
+        append_emptied(out, event);
         return;
     case EventKind::moved_back:
         append_pointer(out, event.variable, " moves back to ", event.node);
         return;
+    case EventKind::stopped:
+        out += "the loop stops: ";
+        append_subject(out, event.variable, event.owner_node);
+        if (event.node.place == NodeRef::Place::none) {
+            out += " is null";
+        } else {
+            out += " is on ";
+            append_node(out, event.node);
+        }
+        return;
+    case EventKind::set:
+        append_pointer(out, event.variable, " points to ", event.node);
+        return;
     case EventKind::allocated:
-        out += "new node ";
+        out += event.variable;
+        out += " holds a new node ";
         append_value(out, event.node.value);
         return;
     case EventKind::linked:
-        append_value(out, event.node.value);
-        out += ".next takes ";
-        append_node(out, event.target);
-        return;
     case EventKind::took:
     case EventKind::handle:
-        append_pointer(out, event.variable, " takes ", event.node);
+        append_subject(out, event.variable, event.owner_node);
+        out += " takes ";
+        append_node(out, event.node);
+        append_emptied(out, event);
         return;
     case EventKind::unlinked:
-        if (event.owner_node.place == NodeRef::Place::none) {
-            out += event.owner;
-        } else {
-            append_value(out, event.owner_node.value);
-            out += ".next";
-        }
+        append_subject(out, event.variable, event.owner_node);
         out += " takes ";
-        append_node(out, event.target);
-        out += ", past ";
         append_node(out, event.node);
+        out += ", past ";
+        append_node(out, event.target);
         out += ", which is unlinked";
+        append_emptied(out, event);
+        return;
+    case EventKind::returned:
+        out += "the condition holds, so ";
+        out += event.function;
+        out += " returns at once: nothing changes";
         return;
     case EventKind::released:
         append_node(out, event.node);
@@ -188,19 +246,43 @@ void append_description(std::string& out, const TraceEvent& event)
         out += " of them links followed";
         return;
     case EventKind::tail_on_first:
-        out += "the tail handle goes on ";
+        out += "the playground puts the tail handle on ";
         append_node(out, event.node);
         out += ", the first node";
         return;
     case EventKind::tail_off_released:
         if (event.node.place == NodeRef::Place::none) {
-            out += "the tail handle was on the released node; it becomes null, as the list is "
-                   "empty";
+            out += "the tail handle was on the released node; the playground sets it to null, "
+                   "as the list is empty";
             return;
         }
-        out += "the tail handle was on the released node; it moves to ";
+        out += "the tail handle was on the released node; the playground moves it to ";
         append_node(out, event.node);
         out += ", the new last node";
+        return;
+    case EventKind::handles_null:
+        out += "the playground sets both handles to null: the list is empty";
+        return;
+    }
+}
+
+void append_whose(std::string& out, const MomentPointer& pointer)
+{
+    switch (pointer.whose) {
+    case Whose::caller:
+        out += "the caller's handle";
+        return;
+    case Whose::local:
+        out += "a local of ";
+        out += pointer.function;
+        return;
+    case Whose::node_next:
+        out += "the next of ";
+        append_node(out, pointer.owner);
+        out += ", which ~Node() releases";
+        return;
+    case Whose::playground:
+        out += "the caller's handle, moved by the playground";
         return;
     }
 }
@@ -211,6 +293,7 @@ void append_trace_line(std::string& out, const TraceEvent& event)
     switch (event.kind) {
     case EventKind::tail_on_first:
     case EventKind::tail_off_released:
+    case EventKind::handles_null:
         out += "playground: ";
         break;
     case EventKind::left_out:
@@ -233,6 +316,96 @@ void append_cost_line(std::string& out, const Cost& cost)
     append_number(out, cost.nodes_allocated);
     out += ", nodes released ";
     append_number(out, cost.nodes_released);
+}
+
+namespace {
+
+// "1,024"
+void append_grouped(std::string& out, std::size_t number)
+{
+    std::string digits;
+    append_number(digits, number);
+    for (std::size_t index = 0; index < digits.size(); ++index) {
+        if (index > 0 && (digits.size() - index) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[index];
+    }
+}
+
+// "1 link", "3 links"
+void append_links(std::string& out, std::size_t links)
+{
+    append_grouped(out, links);
+    out += links == 1 ? " link" : " links";
+}
+
+void append_walk_to(std::string& out, int position, std::size_t links)
+{
+    if (position == 2) {
+        out += "constant time: the node before position 2 is the first node";
+        return;
+    }
+    out += "a walk, O(position): ";
+    append_links(out, links);
+    out += " towards the node before position ";
+    append_number(out, position);
+}
+
+}  // namespace
+
+void append_cost_figures(std::string& out, const Cost& cost, std::string_view separator)
+{
+    out += "links followed ";
+    append_grouped(out, cost.links_followed);
+    out += separator;
+    out += "nodes allocated ";
+    append_grouped(out, cost.nodes_allocated);
+    out += separator;
+    out += "released ";
+    append_grouped(out, cost.nodes_released);
+}
+
+void append_order(
+    std::string& out, const Command& command, const DrawnList& before, const Cost& cost)
+{
+    const int position = command.position;
+    switch (spec_of(command.kind).walk) {
+    case Walk::none:
+        out += "constant time: a head insertion follows no link";
+        return;
+    case Walk::stale_tail:
+        if (before.length == 0) {
+            out += "nothing to do: the tail handle is null";
+        } else if (before.tail_on_last) {
+            out += "constant time: the tail handle is on the last node";
+        } else {
+            out += "a walk, O(n): the tail handle followed ";
+            append_links(out, cost.links_followed);
+            out += " to the last node";
+        }
+        return;
+    case Walk::to_predecessor:
+        if (position < 1 || (command.kind == CommandKind::delete_node && before.length == 0)) {
+            out += "nothing to do: no node has that position";
+        } else if (position == 1) {
+            out += command.kind == CommandKind::at
+                       ? "constant time: a head insertion follows no link"
+                       : "constant time: the first node is unlinked from the head";
+        } else {
+            append_walk_to(out, position, cost.links_followed);
+        }
+        return;
+    case Walk::every_node:
+        out += "a walk, O(n): ";
+        append_links(out, cost.links_followed);
+        out += command.kind == CommandKind::clear ? " followed, every node released"
+                                                  : ", one for each node";
+        return;
+    case Walk::sum_of_its_steps:
+        out += "the sum of its steps";
+        return;
+    }
 }
 
 void write_step(const Step& step, std::ostream& out, std::ostream& errors, Colours colours)
@@ -285,6 +458,14 @@ std::string_view kind_name(LineKind kind)
 std::string_view kind_name(EventKind kind)
 {
     switch (kind) {
+    case EventKind::entered:
+        return "entered";
+    case EventKind::stopped:
+        return "stopped";
+    case EventKind::set:
+        return "set";
+    case EventKind::returned:
+        return "returned";
     case EventKind::started:
         return "started";
     case EventKind::moved:
@@ -311,6 +492,8 @@ std::string_view kind_name(EventKind kind)
         return "tail_on_first";
     case EventKind::tail_off_released:
         return "tail_off_released";
+    case EventKind::handles_null:
+        return "handles_null";
     }
     return "";
 }

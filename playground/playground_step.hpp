@@ -5,6 +5,7 @@
 #ifndef PLAYGROUND_STEP_HPP
 #define PLAYGROUND_STEP_HPP
 
+#include "playground_command.hpp"
 #include "playground_picture.hpp"
 
 #include <cstddef>
@@ -36,48 +37,6 @@ enum class LineKind {
     cut,      // "(N more lines not shown)": a call's output lines past kept_output_lines
 };
 
-// A node as an event names it.
-struct NodeRef {
-    enum class Place {
-        none,      // no node: a null pointer
-        listed,    // a node that was in the list when the step began
-        new_node,  // a node allocated in this step
-    };
-    Place place = Place::none;
-    std::size_t position = 0;  // listed: its position when the step began, from 1
-    int value = 0;
-};
-
-enum class EventKind {
-    // What a statement of linked_list.cpp did.
-    started,     // `variable` starts a walk on `node`
-    moved,       // `variable` moved along a next to `node` (one link followed)
-    moved_back,  // `variable` moved along a next of the reversed chain (one link followed)
-    allocated,   // `node` is new
-    linked,      // `node`'s next now holds `target`
-    took,        // `variable`, an owning pointer, took `node`
-    handle,      // the handle `variable` now points to `node`
-    unlinked,    // `owner` now points to `target`, past `node`, which is out of the chain
-    released,    // `node` is released and has written its release line
-    printed,     // display wrote `node`'s value line
-    // Not the list's code.
-    left_out,           // `left_out` events in the middle of a long call are not kept
-    tail_on_first,      // the playground put the tail handle on the list's first node
-    tail_off_released,  // the playground moved the tail handle off the node deleteNode released
-};
-
-struct TraceEvent {
-    EventKind kind = EventKind::started;
-    int line = 0;  // the statement's line in linked_list.cpp; 0 when not the list's code
-    std::string_view variable;  // the pointer as the code names it ("predecessor")
-    std::string_view owner;     // unlinked: the handle, or the pointer to the node before...
-    NodeRef owner_node;         // ...which is this node (none for a handle)
-    NodeRef node;
-    NodeRef target;
-    std::size_t left_out = 0;        // left_out: the events not kept...
-    std::size_t left_out_moves = 0;  // ...and how many of them followed a link
-};
-
 // What one call of a list operation did, counted exactly.
 struct Cost {
     std::size_t links_followed = 0;
@@ -93,9 +52,134 @@ struct Call {
     std::size_t event_count = 0;
 };
 
+// A node as an event's words name it.
+struct NodeRef {
+    enum class Place {
+        none,      // no node: a null pointer
+        listed,    // a node that was in the list when the call began
+        new_node,  // a node allocated in this call
+    };
+    Place place = Place::none;
+    std::size_t position = 0;  // listed: its position when the call began, from 1
+    int value = 0;
+};
+
+// A node as the moments of a step name it, the same for the whole step, so
+// that a front end can draw it: the node at a position when the step began,
+// among those that the list's picture draws; any node past those; or the
+// step's k-th new node.
+struct NodeKey {
+    enum class Kind : unsigned char { none, drawn, beyond, added };
+    Kind kind = Kind::none;
+    std::size_t number = 0;  // drawn: the position; added: k, from 1
+    friend bool operator==(const NodeKey& left, const NodeKey& right)
+    {
+        return left.kind == right.kind && left.number == right.number;
+    }
+    friend bool operator!=(const NodeKey& left, const NodeKey& right) { return !(left == right); }
+};
+
+// What a moment changed in memory.
+struct Change {
+    enum class Kind : unsigned char {
+        added,     // `node` is new, with `value`
+        link,      // `node`'s next now holds `next`
+        released,  // `node` is released
+    };
+    Kind kind = Kind::link;
+    NodeKey node;
+    NodeKey next;
+    int value = 0;
+};
+
+// Whose a pointer of a moment is.
+enum class Whose : unsigned char {
+    caller,      // a handle that the caller keeps, passed by reference
+    local,       // a local of `function`
+    node_next,   // the `next` of the node that ~Node() releases (`owner`)
+    playground,  // a handle that the playground itself has just moved
+};
+
+// A pointer that the code uses at a moment, and the node it points to.
+struct MomentPointer {
+    std::string_view name;
+    Whose whose = Whose::local;
+    std::string_view function;  // local: whose local it is
+    NodeRef owner;              // node_next: the node whose next it is
+    NodeKey node;
+};
+
+// The memory after one event: its changes, every pointer in use, the nodes
+// that the list has let go of (not reachable from the head, not released),
+// and what the call has cost so far. The ranges index the step's vectors.
+struct Moment {
+    Cost cost;
+    std::size_t first_change = 0;
+    std::size_t change_count = 0;
+    std::size_t first_pointer = 0;
+    std::size_t pointer_count = 0;
+    std::size_t first_detached = 0;
+    std::size_t detached_count = 0;
+};
+
+enum class EventKind {
+    // What a statement of linked_list.cpp did.
+    entered,     // ~Node() begins on `node`; `variable` says what ran it ("delete head")
+    started,     // `variable` starts a walk on `node`
+    moved,       // `variable` moved along a next to `node` (one link followed)
+    moved_back,  // `variable` moved along a next of the reversed chain (one link followed)
+    stopped,     // the loop ends, `variable` being on `node`
+    set,         // `variable` takes `node`, following no link
+    allocated,   // `variable` holds `node`, which is new
+    linked,      // `variable` (a next) takes `node`; `other` is emptied
+    took,        // `variable`, an owner, takes `node`; `other` is emptied
+    handle,      // the handle `variable` takes `node`; `other` is emptied
+    unlinked,    // `variable` takes `node`, past `target`, which is out of the chain
+    returned,    // the condition holds: `function` returns early; nothing changes
+    released,    // `node` is released and has written its release line
+    printed,     // display wrote `node`'s value line
+    // Not the list's code.
+    left_out,           // `left_out` events in the middle of a long call are not kept
+    tail_on_first,      // the playground put the tail handle on the list's first node
+    tail_off_released,  // the playground moved the tail handle off the node deleteNode released
+    handles_null,       // the playground set both handles to null after `delete head`
+};
+
+struct TraceEvent {
+    EventKind kind = EventKind::started;
+    int line = 0;  // the statement's line in linked_list.cpp; 0 when not the list's code
+    std::string_view function;  // the function of the statement
+    std::string_view variable;  // the pointer written, as the code names it ("predecessor")
+    std::string_view other;     // the second pointer written, emptied by a move, if any
+    NodeRef owner_node;         // the node whose next `variable` is, if it is one
+    NodeRef other_owner;        // the node whose next `other` is, if it is one
+    NodeRef node;
+    NodeRef target;
+    std::size_t left_out = 0;        // left_out: the events not kept...
+    std::size_t left_out_moves = 0;  // ...and how many of them followed a link
+    Moment moment;
+};
+
 // A long call keeps its first events and its last, and one left_out event
 // between them, so that a step costs no more with the trace than without.
 constexpr std::size_t max_events_per_call = 64;
+
+// The most nodes that the moments of one step tell apart (the nodes that the
+// picture draws and the step's new nodes; the nodes past those are one).
+constexpr std::size_t max_tracked_nodes = 32;
+// The most locals that a moment shows, and the most functions running (the
+// list's code runs at most three deep: deleteNode, ~Node() and the ~Node()
+// that that runs).
+constexpr std::size_t max_locals = 6;
+constexpr std::size_t max_frames = 4;
+// Bounds on a moment's pointers (the two handles, each ~Node()'s next and
+// the locals) and detached nodes (the tracked ones and the rest as one), and
+// on a call's changes: an event makes at most one node, writes two links and
+// releases one node; the left-out events' moment changes each tracked node
+// at most thrice.
+constexpr std::size_t max_pointers_per_moment = 2 + max_frames + max_locals;
+constexpr std::size_t max_detached_per_moment = max_tracked_nodes + 1;
+constexpr std::size_t max_changes_per_call = 4 * max_events_per_call + 3 * max_tracked_nodes + 1;
 
 // A call keeps at most this many lines of the list's own output (value and
 // release lines) in its step, so that a step's record, and the memory that it
@@ -108,15 +192,35 @@ struct Line {
     LineKind kind = LineKind::value;
     std::size_t begin = 0;  // in Step::text
     std::size_t size = 0;
+    std::size_t message = 0;  // an error line: where its message begins, after error_prefix and N
 };
+
+// The most bytes of the lines of a step, by kind, that the storage reserved
+// for a step, and for its record as JSON, is measured by: a note, an error, a
+// help or picture line; a trace line (or an event's words); the value or
+// release line of a node (the literal and -2147483648); whose a pointer is.
+constexpr std::size_t longest_line_bytes = 512;
+constexpr std::size_t longest_trace_bytes = 256;
+constexpr std::size_t longest_node_line_bytes = 46;
+constexpr std::size_t longest_whose_bytes = 96;
+
+// How an error line begins: "list_playground: line N: <message>".
+constexpr std::string_view error_prefix = "list_playground: line ";
 
 struct Step {
     LineOutcome outcome = LineOutcome::valid;
-    std::string text;  // the lines' texts one after the other, without line ends
+    std::size_t line_number = 0;  // the line's number in the input, from 1
+    bool ran_command = false;     // whether the line held a command, which is then...
+    Command command;              // ...this one
+    std::string text;             // the lines' texts one after the other, without line ends
     std::vector<Line> lines;
     DrawnList list;  // the list after the step
     std::vector<Call> calls;
     std::vector<TraceEvent> events;
+    // What the events' moments hold.
+    std::vector<Change> changes;
+    std::vector<MomentPointer> pointers;
+    std::vector<NodeKey> detached;
 
     [[nodiscard]] std::string_view line_text(const Line& line) const
     {
@@ -147,8 +251,8 @@ public:
     virtual void take_lines(const Step& step, std::size_t count) = 0;
 };
 
-// The event in plain words, naming the pointer and the node:
-// "predecessor moves to node 2 [22]", "new node [5]", "[5].next takes node 3 [32]".
+// The event in plain words, naming the pointers and the nodes:
+// "predecessor moves to node 2 [22]", "node 2 [22].next takes the new node [5]".
 void append_description(std::string& out, const TraceEvent& event);
 
 // "trace: linked_list.cpp:LINE: <description>", or "trace: playground: ..."
@@ -157,6 +261,15 @@ void append_trace_line(std::string& out, const TraceEvent& event);
 
 // "cost: links followed K, nodes allocated A, nodes released R"
 void append_cost_line(std::string& out, const Cost& cost);
+
+// The same figures as the page shows them, with thousands separators and
+// `separator` between them: "links followed 1,024 / nodes allocated 1 / released 0"
+void append_cost_figures(std::string& out, const Cost& cost, std::string_view separator);
+
+// The cost's order in words, for what `command` cost on the list `before`:
+// "constant time: ..." or "a walk, O(n): ...".
+void append_order(
+    std::string& out, const Command& command, const DrawnList& before, const Cost& cost);
 
 // Which of write_step's two streams get colour. Without it a line is written
 // as it is; with it the release lines, notes, errors, trace and cost lines,
@@ -182,6 +295,9 @@ void write_lines(
 // The names that the page's JSON uses.
 std::string_view kind_name(LineKind kind);
 std::string_view kind_name(EventKind kind);
+
+// "the caller's handle", "a local of insert_at_postion", "the next of node 1 [10]".
+void append_whose(std::string& out, const MomentPointer& pointer);
 
 }  // namespace playground
 

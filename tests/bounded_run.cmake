@@ -15,6 +15,9 @@
 # read_bounded(<out-var> <file> [HEX]) reads at most run_output_bytes of the
 # file; the caller's output checks then fail on what is cut.
 # run_limit_report(<out-var> <status>) says which limit ended the run, if any.
+# bounded_run(<status-var> <report-var> COMMAND <command>... OUTPUT_FILE <file>
+#             ERROR_FILE <file> [INPUT_FILE <file>]) runs the command so
+# bounded, and sets its exit status and run_limit_report's line.
 
 if(NOT RUN_SECONDS)
     set(RUN_SECONDS 20)
@@ -58,4 +61,25 @@ function(run_limit_report out status)
         set(report "the program was killed on writing more than ${run_output_bytes} bytes to a file\n")
     endif()
     set(${out} "${report}" PARENT_SCOPE)
+endfunction()
+
+# The output goes to files, to be read back as bytes: execute_process would
+# drop the CR of every CR LF if it captured the output itself.
+function(bounded_run status_var report_var)
+    cmake_parse_arguments(PARSE_ARGV 2 run "" "OUTPUT_FILE;ERROR_FILE;INPUT_FILE" "COMMAND")
+    set(input "")
+    if(run_INPUT_FILE)
+        set(input INPUT_FILE "${run_INPUT_FILE}")
+    endif()
+    bounded_command(command ${run_COMMAND})
+    execute_process(
+        COMMAND ${command}
+        ${input}
+        OUTPUT_FILE "${run_OUTPUT_FILE}"
+        ERROR_FILE "${run_ERROR_FILE}"
+        RESULT_VARIABLE status
+        TIMEOUT ${run_timeout})
+    run_limit_report(report "${status}")
+    set(${status_var} "${status}" PARENT_SCOPE)
+    set(${report_var} "${report}" PARENT_SCOPE)
 endfunction()

@@ -28,12 +28,12 @@ macro(fail what)
 endmacro()
 
 # One entry of the report: `name`, the flags asked for, and what the binary
-# shows: SHOWS when the protection is there (IN_EFFECT), else OTHERWISE (when
-# given). REQUIRED: failing unless it is there.
+# shows: SHOWS when the protection is there (the WHEN condition, as if() takes
+# it, holds), else OTHERWISE (when given). REQUIRED: failing unless it is there.
 function(protection name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "IN_EFFECT;REQUIRED" "ASKED;SHOWS;OTHERWISE" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "REQUIRED" "ASKED;SHOWS;OTHERWISE" "WHEN")
     set(shows "${arg_SHOWS}")
-    if(arg_IN_EFFECT)
+    if(${arg_WHEN})
         set(verdict "in effect")
     else()
         if(DEFINED arg_OTHERWISE)
@@ -91,11 +91,15 @@ foreach(flag IN LISTS link_flags)
     endif()
 endforeach()
 
+# Runs a tool on the program: its standard output into <out>.
+function(tool_output out)
+    execute_process(COMMAND ${ARGN} "${PROGRAM}" OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
 # In effect, first what both formats show in the code.
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn "${PROGRAM}"
-    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
-execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn --disassemble=main "${PROGRAM}"
-    OUTPUT_VARIABLE main_code COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+tool_output(code "${OBJDUMP}" -d --no-show-raw-insn)
+tool_output(main_code "${OBJDUMP}" -d --no-show-raw-insn --disassemble=main)
 # The C library is linked in whole with its own __*_chk functions, so only
 # a call to one (or a jump, a tail call) shows that fortified headers chose it.
 string(REGEX MATCHALL "\n *[0-9a-f]+:[\t ]+(call|jmp)q?[\t ]+[^\n<]*<(__imp_)?__[a-z0-9_]+_chk>" checked_calls "${code}")
@@ -163,117 +167,54 @@ endfunction()
 string(REGEX MATCHALL "endbr64" landing_pads "${code}")
 list(LENGTH landing_pads landing_pad_count)
 
-set(canary "")
-if(main_code MATCHES "<__stack_chk_fail>")
-    set(canary IN_EFFECT)
+set(jumps ${checked_calls})
+list(FILTER jumps INCLUDE REGEX "[\t ]jmpq?[\t ]")
+list(LENGTH jumps tail_calls)
+set(checked_calls_shown "${checked_call_count} calls to checked __*_chk functions (${tail_calls} of them tail calls)")
+if(MAP AND checked_call_count GREATER 0)
+    checked_calls_by_origin(origins)
+    string(APPEND checked_calls_shown ": ${origins}")
 endif()
-protection("stack protector" ${canary} REQUIRED
-    ASKED "-fstack-protector-strong"
+file(STRINGS "${PROGRAM}" assertion_message REGEX "Assertion '%s' failed" LIMIT_COUNT 1)
+
+protection("stack protector" REQUIRED ASKED "-fstack-protector-strong"
+    WHEN main_code MATCHES "<__stack_chk_fail>"
     SHOWS "main checks its stack canary (calls __stack_chk_fail)"
     OTHERWISE "main checks no stack canary (no call to __stack_chk_fail)")
-
-set(fortified "")
-if(checked_call_count GREATER 0)
-    set(fortified IN_EFFECT)
-    set(jumps ${checked_calls})
-    list(FILTER jumps INCLUDE REGEX "[\t ]jmpq?[\t ]")
-    list(LENGTH jumps tail_calls)
-    set(shows "${checked_call_count} calls to checked __*_chk functions (${tail_calls} of them tail calls)")
-    if(MAP)
-        checked_calls_by_origin(origins)
-        string(APPEND shows ": ${origins}")
-    endif()
-else()
-    set(shows "no call to a checked __*_chk function: the code calls nothing that the fortified headers guard")
-endif()
-protection("checked C library calls" ${fortified} ASKED "-D_FORTIFY_SOURCE=3" SHOWS "${shows}")
-
-file(STRINGS "${PROGRAM}" assertion_message REGEX "Assertion '%s' failed" LIMIT_COUNT 1)
-set(asserted "")
-if(assertion_message)
-    set(asserted IN_EFFECT)
-    set(shows "the standard library's checks are compiled in (the binary holds their failure message)")
-else()
-    set(shows "the program uses none of the standard library's checked operations")
-endif()
-protection("standard library assertions" ${asserted} ASKED "-D_GLIBCXX_ASSERTIONS" SHOWS "${shows}")
+protection("checked C library calls" ASKED "-D_FORTIFY_SOURCE=3"
+    WHEN checked_call_count GREATER 0
+    SHOWS "${checked_calls_shown}"
+    OTHERWISE "no call to a checked __*_chk function: the code calls nothing that the fortified headers guard")
+protection("standard library assertions" ASKED "-D_GLIBCXX_ASSERTIONS"
+    WHEN assertion_message
+    SHOWS "the standard library's checks are compiled in (the binary holds their failure message)"
+    OTHERWISE "the program uses none of the standard library's checked operations")
 
 if(FORMAT STREQUAL "ELF")
-    execute_process(COMMAND "${READELF}" -lW "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
-    execute_process(COMMAND "${READELF}" -dW "${PROGRAM}" OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
-    execute_process(COMMAND "${READELF}" -hW "${PROGRAM}" OUTPUT_VARIABLE file_header COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
-    execute_process(COMMAND "${READELF}" -nW "${PROGRAM}" OUTPUT_VARIABLE notes COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    tool_output(headers "${READELF}" -lW)
+    tool_output(dynamic "${READELF}" -dW)
+    tool_output(file_header "${READELF}" -hW)
+    tool_output(notes "${READELF}" -nW)
 
     # GCC probes only a frame of a page or more, or of a variable size.
     string(REGEX MATCHALL "\n[^\n]*[\t ]or[lq]?[\t ]+\\$0x0,[^\n]*\\(%rsp\\)" probes "${code}")
     list(LENGTH probes probe_count)
-    set(probed "")
-    if(probe_count GREATER 0)
-        set(probed IN_EFFECT)
-        set(shows "${probe_count} stack probes")
-    else()
-        set(shows "no stack probe: no function of ours has a frame large enough, or of a variable size, to need one")
-    endif()
-    protection("stack clash protection" ${probed} ASKED "-fstack-clash-protection" SHOWS "${shows}")
 
-    set(cet "")
-    if(notes MATCHES "x86 feature: IBT, SHSTK")
-        set(cet IN_EFFECT)
-        set(shows "the GNU property note marks it IBT and SHSTK")
-    else()
-        set(shows "no IBT/SHSTK property note, though the code has its ${landing_pad_count} endbr64 landing pads: the C library's start-up objects carry no such marking, so the linker drops it")
-    endif()
-    protection("control-flow protection (CET)" ${cet} ASKED "-fcf-protection=full" SHOWS "${shows}")
-
-    set(relro "")
-    if(headers MATCHES "\n +GNU_RELRO ")
-        set(relro IN_EFFECT)
-    endif()
-    protection("read-only relocations" ${relro} REQUIRED ASKED "-z relro"
-        SHOWS "a GNU_RELRO segment" OTHERWISE "no GNU_RELRO segment")
-
-    set(bind_now "")
+    set(bound_at "BIND_NOW in the dynamic section: every relocation is resolved before main")
     if(dynamic MATCHES "There is no dynamic section")
-        set(bind_now IN_EFFECT)
-        set(shows "no dynamic section: nothing is bound at run time")
-    elseif(dynamic MATCHES "BIND_NOW|FLAGS_1[^\n]*NOW")
-        set(bind_now IN_EFFECT)
-        set(shows "BIND_NOW in the dynamic section: every relocation is resolved before main")
-    else()
-        set(shows "a dynamic section without BIND_NOW")
+        set(bound_at "no dynamic section: nothing is bound at run time")
     endif()
-    protection("immediate binding" ${bind_now} REQUIRED ASKED "-z now" SHOWS "${shows}")
-
-    set(nx_stack "")
-    if(headers MATCHES "\n +GNU_STACK [^\n]* RW +0x")
-        set(nx_stack IN_EFFECT)
-    endif()
-    protection("non-executable stack" ${nx_stack} REQUIRED ASKED "-z noexecstack"
-        SHOWS "GNU_STACK is read-write only" OTHERWISE "GNU_STACK is executable, or missing")
 
     # The segment that maps .rodata must not be executable (code apart from data).
-    set(separate "")
+    set(rodata_segment "")
     string(REGEX MATCH "Section to Segment mapping:.*" mapping "${headers}")
     string(REGEX MATCH "\n +([0-9]+) +[^\n]*\\.rodata[ \n]" rodata_line "${mapping}")
     if(rodata_line)
         set(segment ${CMAKE_MATCH_1})
         string(REGEX MATCHALL "\n  [A-Z_]+ +0x[^\n]*" segments "${headers}")
         list(GET segments ${segment} rodata_segment)
-        if(NOT rodata_segment MATCHES " [R ][W ]E +0x")
-            set(separate IN_EFFECT)
-        endif()
     endif()
-    protection("code apart from data" ${separate} REQUIRED ASKED "-z separate-code"
-        SHOWS ".rodata lies in a segment that is not executable"
-        OTHERWISE ".rodata lies in an executable segment, or in none")
 
-    set(pie "")
-    if(file_header MATCHES "\n +Type: +DYN ")
-        set(pie IN_EFFECT)
-        set(shows "ELF type DYN: loaded at a random address")
-    else()
-        set(shows "ELF type EXEC: loaded at a fixed address")
-    endif()
     if(link MATCHES " -static-pie( |\n)")
         set(asked "-static-pie")
     elseif(link MATCHES " -static( |\n)")
@@ -281,14 +222,42 @@ if(FORMAT STREQUAL "ELF")
     else()
         set(asked "the compiler's default")
     endif()
+    set(pie_required "")
     if(POSITION_INDEPENDENT)
-        protection("address randomisation (PIE)" ${pie} REQUIRED ASKED "${asked}" SHOWS "${shows}")
-    else()
-        protection("address randomisation (PIE)" ${pie} ASKED "${asked}" SHOWS "${shows}")
+        set(pie_required REQUIRED)
     endif()
+
+    protection("stack clash protection" ASKED "-fstack-clash-protection"
+        WHEN probe_count GREATER 0
+        SHOWS "${probe_count} stack probes"
+        OTHERWISE "no stack probe: no function of ours has a frame large enough, or of a variable size, to need one")
+    protection("control-flow protection (CET)" ASKED "-fcf-protection=full"
+        WHEN notes MATCHES "x86 feature: IBT, SHSTK"
+        SHOWS "the GNU property note marks it IBT and SHSTK"
+        OTHERWISE "no IBT/SHSTK property note, though the code has its ${landing_pad_count} endbr64 landing pads: the C library's start-up objects carry no such marking, so the linker drops it")
+    protection("read-only relocations" REQUIRED ASKED "-z relro"
+        WHEN headers MATCHES "\n +GNU_RELRO "
+        SHOWS "a GNU_RELRO segment"
+        OTHERWISE "no GNU_RELRO segment")
+    protection("immediate binding" REQUIRED ASKED "-z now"
+        WHEN dynamic MATCHES "There is no dynamic section|BIND_NOW|FLAGS_1[^\n]*NOW"
+        SHOWS "${bound_at}"
+        OTHERWISE "a dynamic section without BIND_NOW")
+    protection("non-executable stack" REQUIRED ASKED "-z noexecstack"
+        WHEN headers MATCHES "\n +GNU_STACK [^\n]* RW +0x"
+        SHOWS "GNU_STACK is read-write only"
+        OTHERWISE "GNU_STACK is executable, or missing")
+    protection("code apart from data" REQUIRED ASKED "-z separate-code"
+        WHEN rodata_segment AND NOT rodata_segment MATCHES " [R ][W ]E +0x"
+        SHOWS ".rodata lies in a segment that is not executable"
+        OTHERWISE ".rodata lies in an executable segment, or in none")
+    protection("address randomisation (PIE)" ${pie_required} ASKED "${asked}"
+        WHEN file_header MATCHES "\n +Type: +DYN "
+        SHOWS "ELF type DYN: loaded at a random address"
+        OTHERWISE "ELF type EXEC: loaded at a fixed address")
 else()
-    execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
-    execute_process(COMMAND "${OBJDUMP}" -h "${PROGRAM}" OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY TIMEOUT ${tool_seconds})
+    tool_output(headers "${OBJDUMP}" -p)
+    tool_output(sections "${OBJDUMP}" -h)
     foreach(characteristic IN ITEMS HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
         set(has_${characteristic} OFF)
         if(headers MATCHES "DllCharacteristics[^\n]*\n([\t ]+[A-Z_]+\n)*[\t ]+${characteristic}\n")
@@ -296,29 +265,18 @@ else()
         endif()
     endforeach()
 
-    set(cet "")
-    if(headers MATCHES "CET_COMPAT")
-        set(cet IN_EFFECT)
-        set(shows "marked CET-compatible")
-    else()
-        set(shows "the code has its ${landing_pad_count} endbr64 landing pads, but a PE file has no mark for them and this one is not marked CET-compatible")
-    endif()
-    protection("control-flow protection (CET)" ${cet} ASKED "-fcf-protection=full" SHOWS "${shows}")
-
-    set(aslr "")
-    if(has_DYNAMIC_BASE AND has_HIGH_ENTROPY_VA AND sections MATCHES "\n +[0-9]+ \\.reloc ")
-        set(aslr IN_EFFECT)
-    endif()
-    protection("address randomisation" ${aslr} REQUIRED ASKED "--dynamicbase --high-entropy-va"
+    protection("control-flow protection (CET)" ASKED "-fcf-protection=full"
+        WHEN headers MATCHES "CET_COMPAT"
+        SHOWS "marked CET-compatible"
+        OTHERWISE "the code has its ${landing_pad_count} endbr64 landing pads, but a PE file has no mark for them and this one is not marked CET-compatible")
+    protection("address randomisation" REQUIRED ASKED "--dynamicbase --high-entropy-va"
+        WHEN has_DYNAMIC_BASE AND has_HIGH_ENTROPY_VA AND sections MATCHES "\n +[0-9]+ \\.reloc "
         SHOWS "DllCharacteristics DYNAMIC_BASE and HIGH_ENTROPY_VA, and a .reloc section to move it by"
         OTHERWISE "DYNAMIC_BASE, HIGH_ENTROPY_VA or the .reloc section is missing")
-
-    set(nx "")
-    if(has_NX_COMPAT)
-        set(nx IN_EFFECT)
-    endif()
-    protection("non-executable stack and data" ${nx} REQUIRED ASKED "--nxcompat"
-        SHOWS "DllCharacteristics NX_COMPAT" OTHERWISE "DllCharacteristics lacks NX_COMPAT")
+    protection("non-executable stack and data" REQUIRED ASKED "--nxcompat"
+        WHEN has_NX_COMPAT
+        SHOWS "DllCharacteristics NX_COMPAT"
+        OTHERWISE "DllCharacteristics lacks NX_COMPAT")
 endif()
 
 if(failures)

@@ -22,7 +22,7 @@ import make_gif
 import page_browser as browser
 from page_browser import By, PageTestCase, drawing, open_page, type_line, wait_settled
 
-SITE_LIMIT = 409600  # bytes: every visitor loads the whole site
+SITE_LIMIT = int(os.environ["SITE_LIMIT"])  # bytes, as the site's size test has it
 LONG_SCRIPT_LINES = 10000
 # The script's last lines, and the whole of the short one: the list 1 2 3 4 5 6.
 SHORT_SCRIPT = ["head 4", "head 3", "tail 5", "at 9 2", "display", "delete 2", "head 2",

@@ -189,6 +189,46 @@ class Kinds(PageTestCase):
             "italic")
 
 
+def log_place():
+    """Where the log is scrolled, and whether its last step is whole in its view."""
+    return browser.DRIVER.execute_script("""
+        const log = document.getElementById('log');
+        const box = log.getBoundingClientRect();
+        const steps = log.querySelectorAll('.step');
+        const last = steps[steps.length - 1].getBoundingClientRect();
+        return {top: log.scrollTop,
+                atEnd: log.scrollHeight - log.scrollTop - log.clientHeight < 2,
+                lastInView: last.top >= box.top && last.bottom <= box.bottom,
+                button: !document.getElementById('log-newest').hidden};""")
+
+
+class Follow(PageTestCase):
+    def test_the_log_follows_its_newest_output_unless_scrolled_up(self):
+        open_page(size=(1280, 900))
+        for value in range(1, 10):
+            browser.type_line("head %d" % value)
+        # The log lays its lines out once it is on screen.
+        browser.DRIVER.execute_script("document.getElementById('log').scrollIntoView()")
+        WebDriverWait(browser.DRIVER, 5).until(lambda driver: log_place()["lastInView"])
+        self.assertEqual(log_lines()[-3]["text"], "> head 9")
+        self.assertFalse(log_place()["button"])
+
+        browser.DRIVER.execute_script("document.getElementById('log').scrollTop = 0")
+        WebDriverWait(browser.DRIVER, 5).until(lambda driver: log_place()["button"])
+        browser.type_line("head 10")
+        place = log_place()
+        self.assertEqual(place["top"], 0)
+        self.assertFalse(place["lastInView"])
+        newest = browser.DRIVER.find_element(browser.By.ID, "log-newest")
+        self.assertTrue(newest.is_displayed())
+        self.assertEqual(newest.text, "Newest output")
+
+        newest.click()
+        place = log_place()
+        self.assertTrue(place["atEnd"] and place["lastInView"], place)
+        WebDriverWait(browser.DRIVER, 5).until(lambda driver: not newest.is_displayed())
+
+
 class LongLink(PageTestCase):
     def test_the_link_of_100000_heads_and_100_displays_opens_with_a_bounded_log(self):
         # encodeURIComponent('head 1\n'.repeat(1e5) + 'display\n'.repeat(100)): its

@@ -69,6 +69,13 @@ def verdict():
         return [text('.quiz-verdict'), text('.quiz-tally')];""")
 
 
+def session_list():
+    """The module's own list, as the session has it."""
+    return browser.DRIVER.execute_script("""
+        const module = window.playgroundModule;
+        return JSON.parse(module.UTF8ToString(module._page_list()));""")
+
+
 def prompt_lines():
     return [line["text"] for line in log_lines() if line["kind"] == "prompt"]
 
@@ -108,8 +115,11 @@ CASES = [
          ["1", "10", "5", "30", "9", "7", "8"], unfit_answer="1, 10, five"),
     Case("clear", LIST_PROMPT, "", "Right: the list is empty", "5 of 8 right", []),
     Case("delete 1", CHANGE_PROMPT, "No", "Right: nothing changes", "6 of 9 right", []),
+    # The step tried on the empty list changes nothing, so that is what clear asks.
+    Case("clear", CHANGE_PROMPT, "Yes", "Not quite: nothing changes; you said Yes",
+         "6 of 10 right", []),
     Case("demo", LIST_PROMPT, "empty", "Not quite: the list is 10 1 32; you said empty",
-         "6 of 10 right", ["10", "1", "32"]),
+         "6 of 11 right", ["10", "1", "32"]),
     Case("# a comment", None, values=["10", "1", "32"]),
 ]
 
@@ -124,6 +134,7 @@ class Questions(PageTestCase):
         # One session, line after line: a failure leaves the rest meaningless.
         for case in CASES:
             before = drawing()["values"]
+            session_before = session_list()
             type_line(case.line, settle=case.prompt is None)
             if case.prompt is None:
                 self.assertIsNone(question(), case.line)
@@ -133,9 +144,10 @@ class Questions(PageTestCase):
             asked = question()
             self.assertEqual(asked["legend"], "Before %s runs:" % case.line)
             self.assertEqual(asked["prompt"], case.prompt)
-            # Nothing runs before the answer.
+            # Nothing runs before the answer: the line was tried on a copy.
             self.assertNotEqual(prompt_lines()[-1:], ["> " + case.line])
             self.assertEqual(drawing()["values"], before)
+            self.assertEqual(session_list(), session_before)
             if case.prompt == CHANGE_PROMPT:
                 self.assertEqual(asked["buttons"], ["Yes", "No", "Show me"])
                 self.assertEqual(active_element().text, "Yes")

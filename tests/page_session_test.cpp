@@ -108,27 +108,38 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
         R"~({"kind":"picture","text":"head -> [5] -> null"},)~"
         R"~({"kind":"picture","text":"tail -> [5] (node 1 of 1)"}],"list":)~" +
             list_of_5 +
-            R"~(,"calls":[{"cost":{"links_followed":0,"nodes_allocated":1,"nodes_released":0},)~"
-            R"~("events":[)~"
-            R"~({"kind":"allocated","line":58,"variable":"node","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"new node [5]"},)~"
-            R"~({"kind":"linked","line":60,"variable":"node","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"[5].next takes null"},)~"
-            R"~({"kind":"handle","line":62,"variable":"head","owner":"",)~"
-            R"~("node":{"position":0,"value":5,"new":true},"target":null,"owner_node":null,)~"
-            R"~("text":"head takes the new node [5]"},)~"
-            R"~({"kind":"tail_on_first","line":0,"variable":"tail","owner":"",)~"
-            R"~("node":{"position":1,"value":5,"new":false},"target":null,"owner_node":null,)~"
-            R"~("text":"the tail handle goes on node 1 [5], the first node"}]}]})~");
+            R"~(,"calls":[{"cost":{"links_followed":0,"nodes_allocated":1,"nodes_released":0},"events":[)~"
+            R"~({"kind":"allocated","line":55,"node":{"position":0,"value":5,"new":true},"text":"node ho)~"
+            R"~(lds a new node [5]","moment":{"added":[{"key":"n1","value":5}],"links":[],"released":[],)~"
+            R"~("detached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},)~"
+            R"~({"name":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a loca)~"
+            R"~(l of insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated )~"
+            R"~(1 \u00b7 released 0"}},{"kind":"linked","line":57,"node":null,"text":"the new node [5].n)~"
+            R"~(ext takes null","moment":{"added":[],"links":[{"from":"n1","to":null}],"released":[],"de)~"
+            R"~(tached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},{"n)~"
+            R"~(ame":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a local o)~"
+            R"~(f insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated 1 \)~"
+            R"~(u00b7 released 0"}},{"kind":"handle","line":59,"node":{"position":0,"value":5,"new":true)~"
+            R"~(},"text":"head takes the new node [5]; node is now null","moment":{"added":[],"links":[])~"
+            R"~(,"released":[],"detached":[],"pointers":[{"name":"head","whose":"the caller's handle","n)~"
+            R"~(ode":"n1"},{"name":"tail","whose":"the caller's handle","node":null},{"name":"node","who)~"
+            R"~(se":"a local of insert_at_head","node":null}],"cost_text":"links followed 0 \u00b7 nodes)~"
+            R"~( allocated 1 \u00b7 released 0"}},{"kind":"tail_on_first","line":0,"node":{"position":1,)~"
+            R"~("value":5,"new":false},"text":"the playground puts the tail handle on node 1 [5], the fi)~"
+            R"~(rst node","moment":{"added":[],"links":[],"released":[],"detached":[],"pointers":[{"name)~"
+            R"~(":"head","whose":"the caller's handle","node":"n1"},{"name":"tail","whose":"the caller's)~"
+            R"~( handle, moved by the playground","node":"n1"}],"cost_text":"links followed 0 \u00b7 nod)~"
+            R"~(es allocated 1 \u00b7 released 0"}}]}],"cost_text":"links followed 0 \u00b7 nodes alloca)~"
+            R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link"})~");
     EXPECT_EQ(session.list_json(), list_of_5);
     EXPECT_EQ(
         session.run_line("frobnicate"),
         R"~({"outcome":"rejected","lines":[{"kind":"error","text":"list_playground: line 2: )~"
         R"~(unknown command 'frobnicate'; expected one of head, tail, at, delete, display, )~"
-        R"~(clear, demo, trace, help, quit, exit"}],"list":)~" +
-            list_of_5 + R"~(,"calls":[]})~");
+        R"~(clear, demo, trace, help, quit, exit","line_number":2,"message":"unknown command )~"
+        R"~('frobnicate'; expected one of head, tail, at, delete, display, clear, demo, trace, )~"
+        R"~(help, quit, exit"}],"list":)~" +
+            list_of_5 + R"~(,"calls":[],"cost_text":"","order":""})~");
 }
 
 // The kinds come from the session, not from the text: a value line that looks
@@ -181,7 +192,7 @@ TEST(PageSession, QuitReleasesTheListAndStartsAnewAtLineOne)
         R"~({"kind":"release","text":" memory is free for node with data 1"},)~"
         R"~({"kind":"release","text":" memory is free for node with data 2"}],"list":)~"
         R"~({"length":0,"values":[],"more":0,"tail":0,"tail_value":null,"tail_on_last":true,)~"
-        R"~("picture":["head -> null","tail -> null"]},"calls":[]})~");
+        R"~("picture":["head -> null","tail -> null"]},"calls":[],"cost_text":"","order":""})~");
     const std::string step = session.run_line("x");
     EXPECT_NE(step.find(R"~("text":"list_playground: line 1: )~"), std::string::npos) << step;
 }
@@ -197,7 +208,8 @@ TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)
     const std::string commands = page_commands();
     EXPECT_NE(
         commands.find(R"~({"name":"at","usage":"at VALUE POSITION",)~"
-                      R"~("description":"insert_at_postion(head, VALUE, POSITION)"})~"),
+                      R"~("description":"insert_at_postion(head, VALUE, POSITION)",)~"
+                      R"~("changes_list":true})~"),
         std::string::npos)
         << commands;
 }
@@ -307,7 +319,9 @@ void expect_out_of_memory(
         "list_playground: line " + std::to_string(line_number_of(test)) + ": out of memory";
     const std::string unchanged =
         R"({"outcome":"out_of_memory","lines":[{"kind":"error","text":")" + error +
-        R"(; nothing changed"}],"list":)" + before + R"(,"calls":[]})";
+        R"(; nothing changed","line_number":)" + std::to_string(line_number_of(test)) +
+        R"(,"message":"out of memory; nothing changed"}],"list":)" + before +
+        R"(,"calls":[],"cost_text":"","order":""})";
     if (test.whole || answer == unchanged) {
         EXPECT_EQ(answer, unchanged) << "allocation " << failing;
         EXPECT_EQ(session.list_json(), before) << "allocation " << failing;
@@ -464,4 +478,67 @@ TEST(PageSession, WorksOnAHeapThatTheListFilled)
         EXPECT_NE(run("head 75").find(R"("values":[75])"), std::string::npos);
     }
     EXPECT_EQ(allocation_counter::bytes_in_use(), in_use);
+}
+
+TEST(PageSession, TriesALineOnACopyAndChangesNothing)
+{
+    page::Session session;
+    session.run_line("head 1");
+    session.run_line("tail 2");
+    session.run_line("tail 3");
+    const std::string list = session.list_json();
+    const std::string tried = session.try_line("delete 2");
+    EXPECT_NE(tried.find(R"("values":[1,3])"), std::string::npos) << tried;
+    EXPECT_NE(
+        tried.find(R"({"kind":"release","text":" memory is free for node with data 2"})"),
+        std::string::npos)
+        << tried;
+    EXPECT_EQ(session.list_json(), list);
+    // The copy keeps the line count, and the session goes on where it was.
+    EXPECT_NE(session.try_line("oops").find(R"("line_number":4)"), std::string::npos);
+    EXPECT_NE(session.run_line("oops").find(R"("line_number":4)"), std::string::npos);
+    EXPECT_NE(session.run_line("display").find(R"("text":"2")"), std::string::npos);
+}
+
+TEST(PageSession, SaysTheCostAndItsOrderInWords)
+{
+    struct Case {
+        std::vector<std::string> set_up;
+        std::string line;
+        std::string cost_and_order;
+    };
+    const std::vector<Case> cases{
+        {{},
+         "tail 5",
+         R"("cost_text":"links followed 0 \u00b7 nodes allocated 0 \u00b7 released 0",)"
+         R"("order":"nothing to do: the tail handle is null")"},
+        {{"head 3", "head 2", "head 1", "at 9 4"},
+         "tail 5",
+         R"("order":"a walk, O(n): the tail handle followed 1 link to the last node")"},
+        {{"head 3", "head 2", "head 1"},
+         "at 5 3",
+         R"("order":"a walk, O(position): 1 link towards the node before position 3")"},
+        {{"head 1"}, "delete 0", R"("order":"nothing to do: no node has that position")"},
+        {{"head 2", "head 1"},
+         "clear",
+         R"("cost_text":"links followed 2 \u00b7 nodes allocated 0 \u00b7 released 2",)"
+         R"("order":"a walk, O(n): 2 links followed, every node released")"},
+        {{}, "help", R"("cost_text":"","order":"")"},
+    };
+    for (const Case& test : cases) {
+        page::Session session;
+        for (const std::string& line : test.set_up) {
+            session.run_line(line);
+        }
+        const std::string step = session.run_line(test.line);
+        EXPECT_NE(step.find(test.cost_and_order), std::string::npos) << test.line << "\n" << step;
+    }
+}
+
+TEST(PageSession, GivesTheDemoLinesWithClearOnlyForAList)
+{
+    page::Session session;
+    EXPECT_EQ(session.demo_json().find("clear"), std::string::npos);
+    session.run_line("head 1");
+    EXPECT_EQ(session.demo_json().rfind(R"(["clear","head 10",)", 0), 0U) << session.demo_json();
 }

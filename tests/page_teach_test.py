@@ -282,14 +282,6 @@ def save_screenshot(name, size_name, element_id, block="start"):
         browser.ARGUMENTS.screenshots, "page-%s-%s.png" % (name, size_name)))
 
 
-def assert_places_kept(test, shown, before):
-    """The nodes drawn in a moment of a step stand where they stood before it
-    (a released node goes, a ghost first, in its place)."""
-    test.assertEqual(shown["places"], {key: place for key, place in before["places"].items()
-                                       if key in shown["places"]})
-    test.assertLessEqual(set(shown["places"]), set(before["places"]))
-
-
 def assert_readable(test, frames):
     """Nothing in any moment is cut off, drawn over a name, or linked through a box."""
     problems = {}
@@ -343,30 +335,34 @@ class Stepping(LessonTestCase):
         frames = step_frames("at 5 3")
         walk_start = line_of("Node* predecessor = head;")
         walk_step = line_of("predecessor = predecessor->next.get();")
+        walk_end = walk_step + 2  # the brace that ends the loop, where it stops
+        predecessor_set = line_of("Node* const predecessor = predecessor_of(head, position);")
         allocation = line_of("auto node = std::make_unique<Node>(value);",
                              after="void insert_at_postion")
         new_link = line_of("node->next = std::move(predecessor->next);")
         old_link = line_of("predecessor->next = std::move(node);")
         self.assertEqual([shown["line"] for shown in frames],
-                         [0, walk_start, walk_step, allocation, new_link, old_link, 0])
+                         [0, walk_start, walk_step, walk_end, predecessor_set, allocation,
+                          new_link, old_link, 0])
         self.assertTrue(all(shown["marked"] == (1 if shown["line"] else 0) for shown in frames))
 
-        before, started, moved, allocated, linked_new, linked_old, after = frames
+        before, started, moved, stopped, _, allocated, linked_new, linked_old, after = frames
         self.assertEqual(started["pointers"]["predecessor"], "p1")
         self.assertEqual(moved["pointers"]["predecessor"], "p2")
+        self.assertEqual(stopped["pointers"]["predecessor"], "p2")
         # The new node stands apart from the chain until a link takes it.
         self.assertEqual(allocated["new_nodes"], [{"value": "5", "apart": True}])
         self.assertEqual(allocated["changed"], 0)
-        self.assertEqual((linked_new["changed"], linked_old["changed"]), (1, 1))
-        # A move leaves the next that it took from empty until it is given the new node.
+        self.assertEqual((linked_new["changed"], linked_old["changed"]), (2, 1))
+        # A move leaves the next that it took from null until it is given the
+        # new node, and the rest of the list hangs from the new node alone.
         self.assertIn("p2->p3", allocated["links"])
-        self.assertNotIn("new->p3", allocated["links"])
-        self.assertIn("new->p3", linked_new["links"])
+        self.assertNotIn("n1->p3", allocated["links"])
+        self.assertIn("n1->p3", linked_new["links"])
         self.assertNotIn("p2->p3", linked_new["links"])
-        self.assertIn("p2->new", linked_old["links"])
+        self.assertIn("p2->n1", linked_old["links"])
         self.assertNotIn("p2->p3", linked_old["links"])
         for shown in frames[:-1]:
-            self.assertEqual(shown["places"], before["places"])
             self.assertEqual(shown["ghosts"], [])
         assert_settled(self, after, ["1", "2", "5", "3", "4"], "p5")
 
@@ -385,7 +381,7 @@ class Stepping(LessonTestCase):
         self.assertEqual(session_values(), ["1", "2", "5", "3", "4"])
         assert_readable(self, frames)
 
-    def test_a_released_node_stays_a_ghost_for_the_event_after_its_release(self):
+    def test_a_released_node_is_a_ghost_at_its_release(self):
         cases = [  # line, the list after it, its tail, the values released in order
             ("delete 2", ["1", "3"], "p2", ["2"]),
             ("delete 1", ["2", "3"], "p2", ["1"]),
@@ -397,13 +393,10 @@ class Stepping(LessonTestCase):
                 open_page(DESKTOP)
                 make_list(1, 2, 3)
                 frames = step_frames(line)
-                for shown in frames[:-1]:
-                    assert_places_kept(self, shown, frames[0])
                 ghosts = [[ghost["value"] for ghost in shown["ghosts"]] for shown in frames]
                 for value in released:
                     showing = [index for index, shown in enumerate(ghosts) if value in shown]
-                    self.assertEqual(len(showing), 2, ghosts)
-                    self.assertEqual(showing[1], showing[0] + 1, ghosts)
+                    self.assertEqual(len(showing), 1, ghosts)
                     ghost = next(ghost for ghost in frames[showing[0]]["ghosts"]
                                  if ghost["value"] == value)
                     self.assertEqual(ghost["text"], (RELEASE + value).strip())
@@ -433,13 +426,14 @@ class Stepping(LessonTestCase):
 
 class Demo(LessonTestCase):
     def test_the_demo_button_runs_each_line_as_a_step_of_its_own(self):
+        script = ["head 10", "tail 22", "tail 32", "at 1 2", "display", "delete 3", "display"]
         for before, cleared in (([], False), ([7], True)):
             with self.subTest(list=before):
                 open_page(DESKTOP)
                 make_list(*before)
-                lines = demo_lines()
-                self.assertEqual((len(lines), lines[:2]), (7, ["head 10", "tail 22"]))
-                expected = (["clear"] if cleared else []) + lines
+                # The module gives the lines to run now: clear first only on a list.
+                expected = (["clear"] if cleared else []) + script
+                self.assertEqual(demo_lines(), expected)
                 steps_before = len(step_prompts())
                 count_before = timeline_count()
                 button("Run the demo").click()
@@ -465,9 +459,10 @@ class Demo(LessonTestCase):
                 }
             }).observe(counter, {childList: true, characterData: true, subtree: true});""")
         watch("announcer")
+        expected = demo_lines()
+        self.assertEqual(expected[0], "clear")
         button("Run the demo").click()
         wait_settled(timeout=120)
-        expected = ["clear"] + demo_lines()
         # One announcement for each step, in order, whatever its moments.
         self.assertEqual([text.split(":")[0] for text in seen_texts()], expected)
         self.assertEqual(browser.DRIVER.execute_script("return window.playedSteps"),

@@ -285,6 +285,45 @@ class OutOfMemory(PageTestCase):
         self.assertEqual(drawing()["values"], ["75"])
 
 
+READY = "Ready: type a command, or run the demo."
+
+
+def ask_before_delete():
+    """Ticks "Ask me first" and types a line that it asks about."""
+    browser.DRIVER.find_element(By.ID, "quiz-toggle").click()
+    type_line("delete 2", settle=False)
+
+
+def copy_link():
+    """Copy link, with a clipboard that takes whatever it is given."""
+    browser.DRIVER.execute_script("""
+        Object.defineProperty(navigator, 'clipboard', {value: {
+            writeText: () => Promise.resolve()}});""")
+    browser.DRIVER.find_element(By.XPATH, "//div[@id='share']//button[.='Copy link']").click()
+
+
+class StatusLine(PageTestCase):
+    def test_a_message_gives_way_once_its_moment_has_passed(self):
+        # What sets the message, the message, and what ends its moment.
+        cases = [
+            (ask_before_delete, "Waiting for your answer before delete 2 runs.",
+             lambda: browser.DRIVER.find_element(
+                 By.XPATH, "//div[@id='quiz']//button[.='Show me']").click()),
+            (copy_link, "Copied the link to the clipboard: it opens this session's 2 lines.",
+             lambda: type_line("head 3")),
+        ]
+        for start, message, moment_passes in cases:
+            with self.subTest(message=message):
+                open_page()
+                type_line("head 1")
+                type_line("head 2")
+                start()
+                WebDriverWait(browser.DRIVER, 10).until(lambda driver: status_text() == message)
+                moment_passes()
+                browser.wait_settled()
+                self.assertEqual(status_text(), READY)
+
+
 class StaticServer(PageTestCase):
     def test_the_page_works_served_over_http_too(self):
         with served_site() as origin:

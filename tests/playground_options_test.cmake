@@ -83,9 +83,9 @@ else()
 endif()
 
 set(expected_output "")
-set(input_option "")
+set(input_file "")
 if(script)
-    set(input_option INPUT_FILE "${CASES}/${script}.txt")
+    set(input_file "${CASES}/${script}.txt")
     foreach(stream IN ITEMS out err)
         set(text "")
         if(EXISTS "${CASES}/${script}.${stream}")
@@ -104,21 +104,12 @@ if(LINE_ENDING STREQUAL "CRLF")
     string(REPLACE "\n" "\r\n" expected_errors "${expected_errors}")
 endif()
 
-# The output goes to files, read back as bytes, so that CR LF stays as written.
 set(output_file "${WORK_DIR}/playground_options_${CASE}.out")
 set(errors_file "${WORK_DIR}/playground_options_${CASE}.err")
 include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
-bounded_command(command "${CMAKE_COMMAND}" -E env ${environment} ${EMULATOR} "${PROGRAM}" ${arguments})
-execute_process(
-    COMMAND ${command}
-    ${input_option}
-    OUTPUT_FILE "${output_file}"
-    ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status
-    TIMEOUT ${run_timeout})
-
-set(failures "")
-run_limit_report(failures "${status}")
+bounded_run(status failures
+    COMMAND "${CMAKE_COMMAND}" -E env ${environment} ${EMULATOR} "${PROGRAM}" ${arguments}
+    INPUT_FILE "${input_file}" OUTPUT_FILE "${output_file}" ERROR_FILE "${errors_file}")
 if(NOT status STREQUAL "${expected_status}")
     string(APPEND failures "exit status: expected ${expected_status}, got '${status}'\n")
 endif()

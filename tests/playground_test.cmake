@@ -147,24 +147,9 @@ if(LINE_ENDING STREQUAL "CRLF")
     string(REPLACE "\n" "\r\n" expected_errors "${expected_errors}")
 endif()
 
-set(input_option "")
-if(input_file)
-    set(input_option INPUT_FILE "${input_file}")
-endif()
 include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
-bounded_command(command ${command})
-# The output goes to files, read back as bytes: execute_process would drop the
-# CR of every CR LF if it captured the output itself.
-execute_process(
-    COMMAND ${command}
-    ${input_option}
-    OUTPUT_FILE "${output_file}"
-    ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status
-    TIMEOUT ${run_timeout})
-
-set(failures "")
-run_limit_report(failures "${status}")
+bounded_run(status failures COMMAND ${command} INPUT_FILE "${input_file}"
+    OUTPUT_FILE "${output_file}" ERROR_FILE "${errors_file}")
 if(NOT status STREQUAL "${expected_status}")
     string(APPEND failures "exit status: expected ${expected_status}, got '${status}'\n")
 endif()

@@ -131,48 +131,65 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "head 10",
             {0, 1, 0},
-            {"new node [10]",
-             "[10].next takes null",
-             "head takes the new node [10]",
-             "the tail handle goes on node 1 [10], the first node"}},
+            {"node holds a new node [10]",
+             "the new node [10].next takes null",
+             "head takes the new node [10]; node is now null",
+             "the playground puts the tail handle on node 1 [10], the first node"}},
         TraceCase{
             "HeadOnAList",
             {"head 10"},
             "head 5",
             {0, 1, 0},
-            {"new node [5]", "[5].next takes node 1 [10]", "head takes the new node [5]"}},
+            {"node holds a new node [5]",
+             "the new node [5].next takes node 1 [10]",
+             "head takes the new node [5]; node is now null"}},
         TraceCase{
             "TailOnTheLastNode",
             {"head 10"},
             "tail 22",
             {0, 1, 0},
-            {"new node [22]", "[10].next takes the new node [22]", "tail takes the new node [22]"}},
+            {"node holds a new node [22]",
+             "appended points to the new node [22]",
+             "the loop stops: tail is on node 1 [10]",
+             "node 1 [10].next takes the new node [22]; node is now null",
+             "tail takes the new node [22]"}},
         TraceCase{
             "TailWalksOnFromAStaleNode",
             {"head 10", "tail 22", "at 5 3", "at 7 4"},
             "tail 9",
             {2, 1, 0},
-            {"new node [9]",
+            {"node holds a new node [9]",
+             "appended points to the new node [9]",
              "tail moves to node 3 [5]",
              "tail moves to node 4 [7]",
-             "[7].next takes the new node [9]",
+             "the loop stops: tail is on node 4 [7]",
+             "node 4 [7].next takes the new node [9]; node is now null",
              "tail takes the new node [9]"}},
-        TraceCase{"TailOnAnEmptyList", {}, "tail 5", {0, 0, 0}, {}},
+        TraceCase{
+            "TailOnAnEmptyList",
+            {},
+            "tail 5",
+            {0, 0, 0},
+            {"the condition holds, so insert_at_tail returns at once: nothing changes"}},
         TraceCase{
             "AtOneIsAHeadInsertion",
             {"head 10"},
             "at 5 1",
             {0, 1, 0},
-            {"new node [5]", "[5].next takes node 1 [10]", "head takes the new node [5]"}},
+            {"node holds a new node [5]",
+             "the new node [5].next takes node 1 [10]",
+             "head takes the new node [5]; node is now null"}},
         TraceCase{
             "AtTwoFollowsNoLink",
             three_nodes,
             "at 5 2",
             {0, 1, 0},
             {"predecessor starts at node 1 [10]",
-             "new node [5]",
-             "[5].next takes node 2 [22]",
-             "[10].next takes the new node [5]"}},
+             "the loop stops: predecessor is on node 1 [10]",
+             "predecessor points to node 1 [10]",
+             "node holds a new node [5]",
+             "the new node [5].next takes node 2 [22]; node 1 [10].next is now null",
+             "node 1 [10].next takes the new node [5]; node is now null"}},
         TraceCase{
             "AtTheMiddle",
             three_nodes,
@@ -180,9 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 1, 0},
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
-             "new node [5]",
-             "[5].next takes node 3 [32]",
-             "[22].next takes the new node [5]"}},
+             "the loop stops: predecessor is on node 2 [22]",
+             "predecessor points to node 2 [22]",
+             "node holds a new node [5]",
+             "the new node [5].next takes node 3 [32]; node 2 [22].next is now null",
+             "node 2 [22].next takes the new node [5]; node is now null"}},
         TraceCase{
             "AtTheEnd",
             three_nodes,
@@ -191,9 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
              "predecessor moves to node 3 [32]",
-             "new node [5]",
-             "[5].next takes null",
-             "[32].next takes the new node [5]"}},
+             "the loop stops: predecessor is on node 3 [32]",
+             "predecessor points to node 3 [32]",
+             "node holds a new node [5]",
+             "the new node [5].next takes null; node 3 [32].next is now null",
+             "node 3 [32].next takes the new node [5]; node is now null"}},
         TraceCase{
             "AtPastTheEndWalksOffTheList",
             three_nodes,
@@ -202,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
              "predecessor moves to node 3 [32]",
-             "predecessor moves to null"}},
+             "predecessor moves to null",
+             "the loop stops: predecessor is null",
+             "predecessor points to null",
+             "the condition holds, so insert_at_postion returns at once: nothing changes"}},
         TraceCase{
             "AtTheLargestPositionWalksTheLengthOnly",
             three_nodes,
@@ -211,16 +235,36 @@ INSTANTIATE_TEST_SUITE_P(
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
              "predecessor moves to node 3 [32]",
-             "predecessor moves to null"}},
-        TraceCase{"AtZero", three_nodes, "at 5 0", {0, 0, 0}, {}},
-        TraceCase{"AtTwoOnAnEmptyList", {}, "at 5 2", {0, 0, 0}, {"predecessor starts at null"}},
+             "predecessor moves to null",
+             "the loop stops: predecessor is null",
+             "predecessor points to null",
+             "the condition holds, so insert_at_postion returns at once: nothing changes"}},
+        TraceCase{
+            "AtZero",
+            three_nodes,
+            "at 5 0",
+            {0, 0, 0},
+            {"the condition holds, so insert_at_postion returns at once: nothing changes"}},
+        TraceCase{
+            "AtTwoOnAnEmptyList",
+            {},
+            "at 5 2",
+            {0, 0, 0},
+            {"predecessor starts at null",
+             "the loop stops: predecessor is null",
+             "predecessor points to null",
+             "the condition holds, so insert_at_postion returns at once: nothing changes"}},
         TraceCase{
             "DeleteTheFirstNode",
             three_nodes,
             "delete 1",
             {0, 0, 1},
             {"removed takes node 1 [10]",
-             "head takes node 2 [22], past node 1 [10], which is unlinked",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
+             "head takes node 2 [22], past node 1 [10], which is unlinked; node 1 [10].next is now "
+             "null",
+             "removed lets go of its node: ~Node() runs on node 1 [10]",
+             "the loop stops: node 1 [10].next is null",
              "node 1 [10] is released"}},
         TraceCase{
             "DeleteTheOnlyNode",
@@ -228,17 +272,27 @@ INSTANTIATE_TEST_SUITE_P(
             "delete 1",
             {0, 0, 1},
             {"removed takes node 1 [10]",
-             "head takes null, past node 1 [10], which is unlinked",
+             "head takes null, past node 1 [10], which is unlinked; node 1 [10].next is now null",
+             "removed lets go of its node: ~Node() runs on node 1 [10]",
+             "the loop stops: node 1 [10].next is null",
              "node 1 [10] is released",
-             "the tail handle was on the released node; it becomes null, as the list is empty"}},
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
+             "the tail handle was on the released node; the playground sets it to null, as the "
+             "list is empty"}},
         TraceCase{
             "DeleteTheSecondNodeFollowsNoLink",
             three_nodes,
             "delete 2",
             {0, 0, 1},
             {"predecessor starts at node 1 [10]",
-             "removed takes node 2 [22]",
-             "[10].next takes node 3 [32], past node 2 [22], which is unlinked",
+             "the loop stops: predecessor is on node 1 [10]",
+             "predecessor points to node 1 [10]",
+             "removed takes node 2 [22]; node 1 [10].next is now null",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
+             "node 1 [10].next takes node 3 [32], past node 2 [22], which is unlinked; node 2 "
+             "[22].next is now null",
+             "removed lets go of its node: ~Node() runs on node 2 [22]",
+             "the loop stops: node 2 [22].next is null",
              "node 2 [22] is released"}},
         TraceCase{
             "DeleteTheLastNode",
@@ -247,11 +301,17 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 0, 1},
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
-             "removed takes node 3 [32]",
-             "[22].next takes null, past node 3 [32], which is unlinked",
+             "the loop stops: predecessor is on node 2 [22]",
+             "predecessor points to node 2 [22]",
+             "removed takes node 3 [32]; node 2 [22].next is now null",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split
+             "node 2 [22].next takes null, past node 3 [32], which is unlinked; node 3 [32].next "
+             "is now null",
+             "removed lets go of its node: ~Node() runs on node 3 [32]",
+             "the loop stops: node 3 [32].next is null",
              "node 3 [32] is released",
-             "the tail handle was on the released node; it moves to " +
-                 std::string("node 2 [22], the new last node")}},
+             "the tail handle was on the released node; the playground moves it to node 2 [22], "
+             "the new last node"}},
         TraceCase{
             "DeleteJustPastTheEnd",
             three_nodes,
@@ -259,7 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
             {2, 0, 0},
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
-             "predecessor moves to node 3 [32]"}},
+             "predecessor moves to node 3 [32]",
+             "the loop stops: predecessor is on node 3 [32]",
+             "predecessor points to node 3 [32]",
+             "the condition holds, so deleteNode returns at once: nothing changes"}},
         TraceCase{
             "DeleteFarPastTheEnd",
             three_nodes,
@@ -268,8 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
             {"predecessor starts at node 1 [10]",
              "predecessor moves to node 2 [22]",
              "predecessor moves to node 3 [32]",
-             "predecessor moves to null"}},
-        TraceCase{"DeleteOnAnEmptyList", {}, "delete 1", {0, 0, 0}, {}},
+             "predecessor moves to null",
+             "the loop stops: predecessor is null",
+             "predecessor points to null",
+             "the condition holds, so deleteNode returns at once: nothing changes"}},
+        TraceCase{
+            "DeleteOnAnEmptyList",
+            {},
+            "delete 1",
+            {0, 0, 0},
+            {"the condition holds, so deleteNode returns at once: nothing changes"}},
         TraceCase{
             "Display",
             {"head 10", "tail 22"},
@@ -279,25 +350,48 @@ INSTANTIATE_TEST_SUITE_P(
              "the value line of node 1 [10] is written",
              "current moves to node 2 [22]",
              "the value line of node 2 [22] is written",
-             "current moves to null"}},
-        TraceCase{"DisplayAnEmptyList", {}, "display", {0, 0, 0}, {"current starts at null"}},
+             "current moves to null",
+             "the loop stops: current is null"}},
+        TraceCase{
+            "DisplayAnEmptyList",
+            {},
+            "display",
+            {0, 0, 0},
+            {"current starts at null", "the loop stops: current is null"}},
         TraceCase{
             "ClearReversesTheChainThenReleasesItLastNodeFirst",
             three_nodes,
             "clear",
             {4, 0, 3},
-            {"[22].next takes null",
-             "reversed takes node 2 [22]",
-             "next moves to node 3 [32]",
-             "[32].next takes node 2 [22]",
-             "reversed takes node 3 [32]",
-             "next moves to null",
+            {"delete head runs ~Node() on node 1 [10]",
+             "following takes node 3 [32]; node 2 [22].next is now null",
+             "node 2 [22].next takes null; reversed is now null",
+             "reversed takes node 2 [22]; node 1 [10].next is now null",
+             "node 1 [10].next moves to node 3 [32]; following is now null",
+             "following takes null; node 3 [32].next is now null",
+             "node 3 [32].next takes node 2 [22]; reversed is now null",
+             "reversed takes node 3 [32]; node 1 [10].next is now null",
+             "node 1 [10].next moves to null; following is now null",
+             "the loop stops: node 1 [10].next is null",
+             "reversed lets go of its node: ~Node() runs on node 3 [32]",
+             "the loop stops: node 3 [32].next is null",
              "node 3 [32] is released",
              "reversed moves back to node 2 [22]",
+             "reversed lets go of its node: ~Node() runs on node 2 [22]",
+             "the loop stops: node 2 [22].next is null",
              "node 2 [22] is released",
              "reversed moves back to null",
-             "node 1 [10] is released"}},
-        TraceCase{"ClearOneNode", {"head 5"}, "clear", {0, 0, 1}, {"node 1 [5] is released"}},
+             "node 1 [10] is released",
+             "the playground sets both handles to null: the list is empty"}},
+        TraceCase{
+            "ClearOneNode",
+            {"head 5"},
+            "clear",
+            {0, 0, 1},
+            {"delete head runs ~Node() on node 1 [5]",
+             "the loop stops: node 1 [5].next is null",
+             "node 1 [5] is released",
+             "the playground sets both handles to null: the list is empty"}},
         TraceCase{"ClearAnEmptyList", {}, "clear", {0, 0, 0}, {}}),
     case_name);
 
@@ -316,8 +410,9 @@ TEST(Trace, KeepsALongWalkWithinTheBound)
     EXPECT_EQ(
         std::vector<std::size_t>({cost.links_followed, cost.nodes_allocated}),
         std::vector<std::size_t>({198, 1}));
-    // started and 198 moves, the allocation and two links: 202 events, of
-    // which the first 48 and the last 15 are kept.
+    // started, 198 moves, the loop's end and the predecessor set, the
+    // allocation and two links: 204 events, of which the first 48 and the
+    // last 15 are kept.
     const std::vector<std::string> described = descriptions(step);
     ASSERT_EQ(described.size(), playground::max_events_per_call);
     EXPECT_EQ(
@@ -329,10 +424,10 @@ TEST(Trace, KeepsALongWalkWithinTheBound)
              described.at(63)}),
         std::vector<std::string>(
             {"predecessor moves to node 48 [47]",
-             "139 events left out here, 139 of them links followed",
-             "predecessor moves to node 188 [187]",
-             "predecessor moves to node 199 [198]",
-             "[198].next takes the new node [7]"}));
+             "141 events left out here, 141 of them links followed",
+             "predecessor moves to node 190 [189]",
+             "predecessor points to node 199 [198]",
+             "node 199 [198].next takes the new node [7]; node is now null"}));
 }
 
 // The events past the first ones come back to their places among the
@@ -358,9 +453,10 @@ TEST(Trace, PutsTheTraceLinesOfALongDisplayAmongItsValueLines)
     ASSERT_EQ(trace_lines.size(), playground::max_events_per_call);
     EXPECT_EQ(
         trace_lines.at(48),
-        "trace: linked_list.cpp: 138 events left out here, 69 of them links followed");
+        "trace: linked_list.cpp: 139 events left out here, 70 of them links followed");
     EXPECT_EQ(
-        trace_lines.back().substr(trace_lines.back().rfind(':') + 2), "current moves to null");
+        trace_lines.back().substr(trace_lines.back().find(": ", 7) + 2),
+        "the loop stops: current is null");
 }
 
 // Trace mode adds trace and cost lines and changes no other line.
@@ -439,15 +535,10 @@ std::string_view trimmed(std::string_view line)
 
 }  // namespace
 
-// The trace point that reports `event`: "TRACE(<kind>, <pointers>);".
+// How the trace point that reports `event` begins: "TRACE(<kind>, ".
 std::string trace_point(const TraceEvent& event)
 {
-    std::string point = "TRACE(" + std::string(playground::kind_name(event.kind)) + ", " +
-                        std::string(event.variable);
-    if (!event.owner.empty()) {
-        point += ", " + std::string(event.owner);
-    }
-    return point + ");";
+    return "TRACE(" + std::string(playground::kind_name(event.kind)) + ", ";
 }
 
 // Where an event's line is not a statement with its trace point right under
@@ -459,7 +550,7 @@ std::string misplaced(const TraceEvent& event, const std::vector<std::string>& s
         return "line " + std::to_string(event.line) + " is not in the source";
     }
     if (trimmed(source.at(statement - 1)).substr(0, 6) == "TRACE(" ||
-        trimmed(source.at(statement)) != trace_point(event)) {
+        trimmed(source.at(statement)).rfind(trace_point(event), 0) != 0) {
         return "line " + std::to_string(event.line) + " is not followed by " + trace_point(event);
     }
     return {};

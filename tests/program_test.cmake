@@ -27,8 +27,6 @@ foreach(line IN ITEMS 10 1 22 32 " memory is free for node with data 22" 10 1 32
 endforeach()
 set(write_failure "single_linked_list: writing standard output failed${eol}")
 
-# Output goes to files, read back as bytes: execute_process would drop the CR
-# of every CR LF if it captured the output itself.
 set(output_file "${CMAKE_CURRENT_BINARY_DIR}/program_test_${CASE}.out")
 set(errors_file "${CMAKE_CURRENT_BINARY_DIR}/program_test_${CASE}.err")
 
@@ -58,22 +56,9 @@ else()
     message(FATAL_ERROR "unknown CASE '${CASE}'")
 endif()
 
-set(input_option "")
-if(input_file)
-    set(input_option INPUT_FILE "${input_file}")
-endif()
 include("${CMAKE_CURRENT_LIST_DIR}/check_bytes.cmake")
-bounded_command(command ${command})
-execute_process(
-    COMMAND ${command}
-    ${input_option}
-    OUTPUT_FILE "${output_file}"
-    ERROR_FILE "${errors_file}"
-    RESULT_VARIABLE status
-    TIMEOUT ${run_timeout})
-
-set(failures "")
-run_limit_report(failures "${status}")
+bounded_run(status failures COMMAND ${command} INPUT_FILE "${input_file}"
+    OUTPUT_FILE "${output_file}" ERROR_FILE "${errors_file}")
 if(expect_success)
     if(NOT status STREQUAL "0")
         string(APPEND failures "exit status: expected 0, got '${status}'\n")

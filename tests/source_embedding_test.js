@@ -1,6 +1,7 @@
 // The list's source as the page shows it (web/embed_source.cmake): the real
-// file without its trace points, each line kept as it is, under its number;
-// and a small file of awkward lines, to check the escaping.
+// file without its trace points and the line that includes their header,
+// each line kept as it is, under its number; and a small file of awkward
+// lines, to check the escaping.
 //
 //   node source_embedding_test.js CMAKE SCRIPT SOURCE WORK_DIR
 'use strict';
@@ -11,13 +12,14 @@ const path = require('node:path');
 const vm = require('node:vm');
 
 const [cmake, script, source, workDir] = process.argv.slice(2);
+const traceHeader = 'linked_list_trace_points.hpp';
 fs.mkdirSync(workDir, {recursive: true});
 
 // Runs the script on `input` and returns the script's output, raw and as the page sees it.
 function embed(input) {
     const output = path.join(workDir, path.basename(input) + '.js');
-    childProcess.execFileSync(cmake, ['-DSOURCE=' + input, '-DOUTPUT=' + output, '-P', script],
-                              {stdio: 'inherit'});
+    childProcess.execFileSync(cmake, ['-DSOURCE=' + input, '-DTRACE_HEADER=' + traceHeader,
+                                      '-DOUTPUT=' + output, '-P', script], {stdio: 'inherit'});
     const text = fs.readFileSync(output, 'latin1');
     const window = {};
     vm.runInNewContext(text, {window});
@@ -59,19 +61,13 @@ check('no trace point is left, and the code around them is', () => {
     assert.equal(shown.get(number), signature);
     assert.ok([...shown.values()].some((text) => text.includes(';')), 'semicolons survive');
     assert.ok([...shown.values()].includes(''), 'blank lines survive');
-    // What is left out: trace statements, and one run of lines around the
-    // #if defined(LINKED_LIST_TRACE) block, from its comment to its #endif
-    // (and the blank line after it).
+    // What is left out: trace statements, the line that includes their
+    // header, and a blank line after another.
     const leftOut = fileLines.map((text, index) => ({number: index + 1, text}))
         .filter(({number, text}) => !shown.has(number) && !(number === fileLines.length && text === ''))
         .filter(({text}) => !/^\s*TRACE\(.*\);$/.test(text));
-    const numbers = leftOut.map(({number}) => number);
-    assert.deepEqual(numbers, numbers.map((unused, index) => numbers[0] + index), 'one run');
-    const texts = leftOut.map(({text}) => text);
-    const block = texts.indexOf('#if defined(LINKED_LIST_TRACE)');
-    assert.ok(block > 0, 'the run holds the block and the comment above it');
-    assert.ok(texts.slice(0, block).every((text) => text.startsWith('//')));
-    assert.match(texts.slice(block).filter((text) => text !== '').at(-1), /^#endif/);
+    assert.deepEqual(leftOut.map(({text}) => text).filter((text) => text !== ''),
+                     [`#include "${traceHeader}"`]);
 });
 
 // Awkward lines: quotes, backslashes, semicolons, a bracket left open, blank
@@ -80,18 +76,11 @@ check('no trace point is left, and the code around them is', () => {
 // script has not seen, with a comment of their own and one of the code's.
 const awkward = [
     '// The code\'s own comment stays.',
+    '#include "linked_list_trace_points.hpp"',
+    '',
     '#if defined(LINKED_LIST_TRACE)',
-    '#include "trace.hpp"',
     '#endif',
     '',
-    '// Only for the TRACE lines:',
-    '// they report each statement.',
-    '#if defined(LINKED_LIST_TRACE)',
-    '#if 1',
-    '#endif',
-    '#else',
-    '#define TRACE(...) 0',
-    '#endif',
     '',
     'const char* quoted = "say \\"hi\\"\\n"; int a[] = {1; // [ left open',
     '\t\tTRACE(moved, node);',
@@ -108,9 +97,6 @@ const written = embed(awkwardFile);
 
 check('awkward lines come back as they were, in ASCII', () => {
     assert.match(written.text, /^[\t\n -~]*$/, 'the script is printable ASCII');
-    assert.deepEqual(written.embedded.lines, [
-        [1, awkwardLines[0]],
-        [2 + 3, ''],
-        ...[15, 16, 18, 19, 21, 22].map((number) => [number, awkwardLines[number - 1]]),
-    ]);
+    assert.deepEqual(written.embedded.lines,
+        [1, 3, 4, 5, 6, 8, 9, 11, 12, 14, 15].map((number) => [number, awkwardLines[number - 1]]));
 });

@@ -1,9 +1,11 @@
-// Draws the list as boxes and arrows in the page's SVG: the settled picture
-// after a step, and each moment of a step as it plays (the pointers the code
-// moves, a new node apart from the chain, an owning next that changes, a
-// released node as a ghost). Nodes are named by key: 'p3' is the node at
-// position 3 when the step began, 'new' the node that the step allocates,
-// 'more' the box that stands for the nodes not drawn, 'null' the chain's end.
+// Draws the list as boxes and arrows in the page's SVG: a list at rest, and
+// each moment of a step as the step's record gives it. A scene holds the
+// nodes by the record's keys ('p3': the node at position 3 when the step
+// began, 'n1': the first node the step allocated, 'more': the box that
+// stands for the nodes not drawn), every node's next, the nodes apart from
+// the chain, the nodes released at this moment and every pointer the code
+// uses. The chain is laid out from the head along its links; what is apart
+// stands in a lane over the row, near where it was or where it links.
 'use strict';
 
 window.ListDrawing = (function () {
@@ -13,15 +15,23 @@ window.ListDrawing = (function () {
   const releaseCharWidth = 7.3;  // of a release line's 12px
   const boxHeight = 40;
   const nextWidth = 16;   // the box's `next` field, where its arrow starts
-  const gap = 36;         // the room for an arrow between two boxes
+  const nullCharWidth = 7.3;  // of a null mark's 12px
+  const nullWidth = 4 * nullCharWidth + 10;
+  const narrow = 500;     // a drawing narrower than this has shorter arrows
+  let gap = 36;           // the room for an arrow between two boxes
+  let nullGap = 22;       // the shorter arrow to a null mark
   const pointerPitch = 26;  // between two pointer labels stacked over a box
-  const pointerSlots = 2;   // the room over a box: the head and one pointer of the code
-  const laneHeight = 96;    // over each row, room for a node apart and its pointer
   const headRoom = 64;      // left of the first box, the head handle
-  const overBox = pointerSlots * pointerPitch + 24;  // the pointers' room over a row
-  const below = 84;         // under a box: its position, the tail handle and its detail
+  const releaseRoom = 18;   // under a ghost, the line that it printed, when not beside it
+  const margin = 12;        // over the drawing and under each band of boxes
+  const positionRoom = 24;  // under a row: the positions
+  const tailRoom = 84;      // under a row that holds the tail: its handle and its detail
+  const looseRoom = 24;     // each line of the pointers to no node, under everything
   const left = 12;
-  const wrapIndent = 24;  // the room for the arrow that comes down from the row above
+  // A row that goes on below ends in a short arrow to an ellipsis, and the
+  // next begins with an ellipsis and a short arrow into its first box.
+  const wrapIndent = 34;
+  const wrapRoom = 34;
 
   function element(name, attributes, parent) {
     const created = document.createElementNS(svgNamespace, name);
@@ -37,45 +47,401 @@ window.ListDrawing = (function () {
     return created;
   }
 
-  function keyOf(reference, list) {
-    if (!reference) return 'null';
-    if (reference.new) return 'new';
-    return reference.position > list.values.length ? 'more' : 'p' + reference.position;
+  // The scene of a list at rest: its chain and its two handles.
+  function restingScene(list) {
+    const nodes = new Map();
+    list.values.forEach((value, index) => nodes.set('p' + (index + 1),
+      {kind: 'node', text: String(value)}));
+    if (list.more > 0) nodes.set('more', {kind: 'more', text: '(' + list.more + ' more)'});
+    const keys = [...nodes.keys()];
+    const links = new Map(keys.map((key, index) => [key, keys[index + 1] ?? null]));
+    let tail = null;
+    if (list.tail > 0) tail = list.tail <= list.values.length ? 'p' + list.tail : 'more';
+    const whose = "the playground's handle";
+    return {list, nodes, links, detached: new Set(), released: new Set(),
+      releaseText: new Map(), changed: new Set(), allocated: new Set(), near: new Map(),
+      pointers: [{name: 'head', whose, node: keys[0] ?? null}, {name: 'tail', whose, node: tail}],
+      playground: new Set(), tailOnLast: list.tail_on_last, settled: true};
   }
 
-  // Places the boxes left to right, wrapping them into rows of the given
-  // width; with a lane, each row has room over it for a node apart.
-  function layout(list, width, lane) {
-    const items = list.values.map((value, index) => ({
-      kind: 'node', key: 'p' + (index + 1), text: String(value), position: index + 1}));
-    if (list.more > 0) items.push({kind: 'more', key: 'more', text: '(' + list.more + ' more)'});
-    items.push({kind: 'null', key: 'null', text: 'null'});
+  function copyScene(scene) {
+    return {...scene, nodes: new Map(scene.nodes), links: new Map(scene.links),
+      detached: new Set(scene.detached), released: new Set(scene.released),
+      releaseText: new Map(scene.releaseText), changed: new Set(scene.changed),
+      allocated: new Set(scene.allocated), near: new Map(scene.near),
+      pointers: scene.pointers.map((pointer) => ({...pointer})),
+      playground: new Set(scene.playground)};
+  }
 
-    const longestValue = Math.max(2, ...list.values.map((value) => String(value).length));
-    const nodeWidth = longestValue * charWidth + 20 + nextWidth;
-    const top = (lane ? laneHeight : 0) + overBox;
-    const rowPitch = top + boxHeight + below;
+  const headOf = (scene) => (scene.pointers.find((pointer) => pointer.name === 'head') || {}).node;
+
+  const apart = (scene, key) => scene.detached.has(key) || scene.released.has(key);
+
+  // The keys of the chain, from the head along the links, up to null or a
+  // node apart from it.
+  function chainOf(scene) {
+    const chain = [];
+    const seen = new Set();
+    for (let key = headOf(scene); key != null && scene.nodes.has(key) && !apart(scene, key) &&
+      !seen.has(key); key = scene.links.get(key)) {
+      seen.add(key);
+      chain.push(key);
+    }
+    return chain;
+  }
+
+  // The nodes apart from the chain as runs along their links: each run
+  // begins at a node that no node apart links to and ends where its last
+  // next goes (`end`: a key, or null).
+  function runsOf(scene, chain) {
+    const inChain = new Set(chain);
+    const keys = [...scene.nodes.keys()].filter((key) => !inChain.has(key));
+    const inner = new Set(keys);
+    const linkedTo = new Set(keys.map((key) => scene.links.get(key))
+      .filter((key) => key != null && inner.has(key)));
+    const runs = [];
+    const taken = new Set();
+    const follow = (start) => {
+      const run = {keys: [], end: null};
+      let key = start;
+      while (key != null && inner.has(key) && !taken.has(key)) {
+        taken.add(key);
+        run.keys.push(key);
+        key = scene.links.get(key);
+      }
+      run.end = key ?? null;
+      runs.push(run);
+    };
+    for (const key of keys) if (!linkedTo.has(key)) follow(key);
+    for (const key of keys) if (!taken.has(key)) follow(key);  // a loop of nodes
+    return runs;
+  }
+
+  // ---- Words
+
+  function valueOf(scene, key) {
+    const node = scene.nodes.get(key);
+    return node.kind === 'more' ? node.text : `[${node.text}]`;
+  }
+
+  // A node named as the reader sees it now.
+  function nodeInWords(scene, key, chain) {
+    if (key == null) return 'null';
+    if (!scene.nodes.has(key)) return 'a node not drawn';
+    const node = scene.nodes.get(key);
+    const place = chain.indexOf(key);
+    if (node.kind === 'more') return `the ${node.text.slice(1, -1)} nodes`;
+    if (scene.released.has(key)) return `the released node ${valueOf(scene, key)}`;
+    if (place < 0) return `the node ${valueOf(scene, key)} apart from the chain`;
+    return `node ${place + 1} ${valueOf(scene, key)}`;
+  }
+
+  // A moment in words, for the drawing's text alternative.
+  function describeScene(scene) {
+    const chain = chainOf(scene);
+    const values = (keys) => keys.map((key) => valueOf(scene, key)).join(', ');
+    const head = headOf(scene);
+    let opening = 'The chain is empty: head is null.';
+    if (head != null) {
+      opening = `The chain is empty: head points to ${nodeInWords(scene, head, chain)}.`;
+    }
+    const sentences = [chain.length === 0 ? opening
+      : `The chain from head: ${values(chain)}, then ${
+        nodeInWords(scene, scene.links.get(chain[chain.length - 1]) ?? null, chain)}.`];
+    for (const run of runsOf(scene, chain)) {
+      run.keys = run.keys.filter((key) => !scene.released.has(key));
+      if (run.keys.length === 0) continue;
+      const end = scene.nodes.has(run.end) && chain.includes(run.end)
+        ? 'linked to ' + nodeInWords(scene, run.end, chain) : 'then null';
+      sentences.push(`Apart from the chain: ${values(run.keys)}, ${end}.`);
+    }
+    if (scene.released.size > 0) sentences.push(`Released now: ${values([...scene.released])}.`);
+    const pointers = scene.pointers.map((pointer) => {
+      const where = pointer.node == null ? 'is null' : 'points to ' +
+        nodeInWords(scene, pointer.node, chain);
+      const mover = scene.playground.has(pointer.name) ? ', moved by the playground' : '';
+      return `${pointer.name} (${pointer.whose})${mover} ${where}`;
+    });
+    if (pointers.length > 0) sentences.push(pointers.join('; ') + '.');
+    return sentences.join(' ');
+  }
+
+  // The list at rest in words.
+  function describe(list) {
+    if (list.length === 0) return 'The list is empty: head and tail are both null.';
+    const shown = list.values.join(', ');
+    const more = list.more > 0 ? `, and ${list.more} more` : '';
+    const nodes = list.length === 1 ? '1 node' : `${list.length} nodes`;
+    let tail = 'tail is null';
+    if (list.tail > 0) {
+      tail = `tail points to node ${list.tail} (${list.tail_value})` +
+        (list.tail_on_last ? ', the last node.' : ', which is not the last node.');
+    }
+    return `The list has ${nodes}: ${shown}${more}. head points to node 1 (${list.values[0]}); ` +
+      tail;
+  }
+
+  // ---- Layout
+
+  // The box of the chain that a node apart stands after: the one that it
+  // was near, or the one that the node it was near was near, and so on.
+  function anchorOf(scene, key, placed) {
+    let anchor = scene.near.get(key);
+    for (let hops = 0; anchor != null && !placed.has(anchor) && hops < scene.nodes.size;
+      hops += 1) {
+      anchor = scene.near.get(anchor);
+    }
+    return anchor;
+  }
+
+  // Places every box: the chain in rows of the drawing's width, each run
+  // apart in a lane over the row it belongs to, wrapped when it is wider.
+  // Heights are set afterwards, once the pointers' room is known.
+  function layout(scene, width) {
+    const chain = chainOf(scene);
+    const texts = [...scene.nodes.values()].filter((node) => node.kind === 'node')
+      .map((node) => node.text.length);
+    const nodeWidth = Math.max(2, ...texts) * charWidth + 20 + nextWidth;
+    const itemOf = (key) => {
+      const node = scene.nodes.get(key);
+      return {key, kind: node.kind, text: node.text,
+        width: node.kind === 'more' ? node.text.length * charWidth + 20 : nodeWidth,
+        ghost: scene.released.has(key)};
+    };
+    const nullMark = (owner) => ({key: 'null', kind: 'null', text: 'null', owner,
+      width: nullWidth});
+    const edges = [];  // {from, to, wrap}
+    const rows = [];   // each {chain: band, lanes: [band]}; a band: {items}
+    const byKey = new Map();
+
+    // The chain, wrapped into rows.
+    const chainItems = chain.map(itemOf);
+    // The chain ends in null, or in a next that holds a node apart (the code
+    // has not yet told the chain apart from it).
+    const last = chain[chain.length - 1];
+    const beyond = last === undefined ? null : scene.links.get(last);
+    if (beyond == null || !scene.nodes.has(beyond)) chainItems.push(nullMark(last ?? 'head'));
+    let band = {items: [], lane: false};
+    rows.push({chain: band, lanes: []});
     let x = left + headRoom;
-    let row = 0;
-    for (const item of items) {
-      if (item.kind === 'node') item.width = nodeWidth;
-      else if (item.kind === 'more') item.width = item.text.length * charWidth + 20;
-      else item.width = item.text.length * charWidth + 10;
-      if (x > left + wrapIndent && x + item.width > width - left) {
-        row += 1;
+    chainItems.forEach((item, index) => {
+      const spacing = item.kind === 'null' && index > 0 ? nullGap : gap;
+      if (index > 0) x += spacing;
+      // The chain's null mark may take the margin rather than a row of its own.
+      const room = index + 1 < chainItems.length ? wrapRoom : 2 - left;
+      if (band.items.length > 0 && x + item.width + room > width - left) {
+        band = {items: [], lane: false};
+        rows.push({chain: band, lanes: []});
         x = left + wrapIndent;
       }
+      item.band = band;
       item.x = x;
-      item.y = row * rowPitch + top;
-      item.row = row;
-      x += item.width + gap;
+      item.row = rows.length - 1;
+      band.items.push(item);
+      if (item.kind !== 'null') byKey.set(item.key, item);
+      if (index > 0) {
+        const before = chainItems[index - 1];
+        edges.push({from: before, to: item, wrap: before.band !== band});
+      }
+      x += item.width;
+    });
+
+    // The runs apart: each near the chain's box that it links to, else
+    // where it was, else at the row's start.
+    const runs = runsOf(scene, chain);
+    const placed = runs.map((run) => {
+      const items = run.keys.map(itemOf);
+      const ends = run.end == null || !scene.nodes.has(run.end);
+      // A released node has no next left to draw.
+      const last = items[items.length - 1];
+      if (ends && !last.ghost) items.push(nullMark(last.key));
+      const runWidth = items.reduce((sum, item) => sum + item.width, 0) +
+        items.slice(1).reduce((sum, item) => sum + (item.kind === 'null' ? nullGap : gap), 0);
+      const into = byKey.get(run.end);  // only the chain is placed yet
+      const after = byKey.get(anchorOf(scene, run.keys[0], byKey));
+      let row = 0;
+      let wanted = left + headRoom - nodeWidth / 2 - gap / 2;
+      if (into) {
+        row = into.row;
+        wanted = into.x + 20 - runWidth;
+      } else if (after) {
+        row = after.row;
+        wanted = after.x + after.width + gap / 2 - nodeWidth / 2;
+      }
+      return {run, items, runWidth, row, wanted};
+    });
+    placed.sort((one, two) => one.wanted - two.wanted);
+    const usable = width - 2 * left;
+    for (const run of placed) {
+      const {lanes} = rows[run.row];
+      // Pieces of the run, each as wide as the drawing at most.
+      const pieces = [[]];
+      let pieceWidth = 0;
+      run.items.forEach((item, index) => {
+        const spacing = item.kind === 'null' ? nullGap : gap;
+        const piece = pieces[pieces.length - 1];
+        const extra = piece.length > 0 ? spacing + item.width : item.width;
+        const room = index + 1 < run.items.length ? wrapRoom : 0;
+        if (piece.length > 0 && pieceWidth + extra + room > usable - wrapIndent) {
+          pieces.push([item]);
+          pieceWidth = item.width;
+        } else {
+          piece.push(item);
+          pieceWidth += extra;
+        }
+      });
+      const laneFor = (from, to) => lanes.find((lane) => lane.items.every((item) =>
+        item.x + item.width + gap <= from || to + gap <= item.x));
+      pieces.forEach((piece, index) => {
+        const span = piece.reduce((sum, item) => sum + item.width, 0) +
+          piece.slice(1).reduce((sum, item) => sum + (item.kind === 'null' ? nullGap : gap), 0);
+        let start = index === 0 && pieces.length === 1
+          ? Math.min(Math.max(left, run.wanted), width - left - span) : left + wrapIndent;
+        if (index === 0 && pieces.length > 1) start = left;
+        let lane = pieces.length === 1 ? laneFor(start, start + span) : null;
+        if (!lane) {
+          lane = {items: [], lane: true};
+          lanes.push(lane);
+        }
+        let at = start;
+        piece.forEach((item, place) => {
+          if (place > 0) at += item.kind === 'null' ? nullGap : gap;
+          item.x = at;
+          item.band = lane;
+          item.row = run.row;
+          lane.items.push(item);
+          at += item.width;
+        });
+      });
+      run.items.forEach((item, index) => {
+        if (item.kind !== 'null') byKey.set(item.key, item);
+        if (index > 0) {
+          const before = run.items[index - 1];
+          edges.push({from: before, to: item, wrap: before.band !== item.band});
+        }
+      });
     }
-    return {items, nodeWidth, height: (row + 1) * rowPitch - 8};
+    // The chain's last next into a node apart; a run's last next into a box
+    // of the chain, or of another run.
+    const into = byKey.get(beyond);
+    if (into && chainItems[chainItems.length - 1].kind !== 'null') {
+      edges.push({from: chainItems[chainItems.length - 1], to: into, wrap: false});
+    }
+    for (const run of placed) {
+      const last = run.items[run.items.length - 1];
+      const to = byKey.get(run.run.end);
+      if (last.kind !== 'null' && to && to !== last) edges.push({from: last, to, wrap: false});
+    }
+    return {rows, byKey, edges, nodeWidth, chain,
+      chainNull: chainItems.find((item) => item.kind === 'null'), first: chainItems[0]};
   }
 
   // Where a pointer's arrow meets an item: the middle of a node's value.
   function middleX(item) {
-    return item.x + (item.width - (item.kind === 'node' || item.kind === 'new' ? nextWidth : 0)) / 2;
+    return item.x + (item.width - (item.kind === 'node' ? nextWidth : 0)) / 2;
+  }
+
+  // Chooses for each box with pointers over it the lowest height where
+  // their names cross no other names and no other arrow; gives the number
+  // of heights used.
+  function placePointers(groups, width) {
+    const placed = [];  // {slot, from, to, x}
+    const fits = (slot, from, to, x) => placed.every((other) =>
+      (other.slot === slot ? other.to + 6 < from || to + 6 < other.from
+        : other.slot < slot ? x < other.from || x > other.to
+          : other.x < from || other.x > to));
+    let slots = 0;
+    for (const group of groups.sort((one, two) => middleX(one.item) - middleX(two.item))) {
+      const x = middleX(group.item);
+      const labelWidth = group.labels.join(', ').length * charWidth;
+      const from = Math.min(Math.max(2, x - labelWidth / 2), width - labelWidth - 2);
+      const to = from + labelWidth;
+      let slot = 0;
+      while (!fits(slot, from, to, x)) slot += 1;
+      placed.push({slot, from, to, x});
+      group.slot = slot;
+      group.labelStart = from;
+      slots = Math.max(slots, slot + 1);
+    }
+    return slots;
+  }
+
+  const pointerLabel = (scene, pointer) =>
+    (scene.playground.has(pointer.name) ? 'playground: ' : '') + pointer.name;
+
+  // Sets every band's height from top to bottom: the pointers' room over
+  // it (and a released node's line), its boxes, and under a row of the
+  // chain its positions and the tail handle.
+  function placeBands(layout, scene, width) {
+    const {rows, byKey, first, chainNull} = layout;
+    const tailKey = (scene.pointers.find((pointer) => pointer.name === 'tail') || {}).node;
+    const over = new Map();  // band -> [{item, labels, pointers}]
+    const loose = [];
+    let tailItem = null;
+    let headItem = null;
+    for (const pointer of scene.pointers) {
+      let item = pointer.node == null ? null : byKey.get(pointer.node);
+      const handle = pointer.name === 'head' || pointer.name === 'tail';
+      if (pointer.node == null && handle && chainNull) item = chainNull;
+      if (!item) {
+        loose.push(pointer);
+      } else if (pointer.name === 'tail' && pointer.node === tailKey && !item.band.lane &&
+        !tailItem) {
+        tailItem = {item, pointer};
+      } else if (pointer.name === 'head' && item === first && !headItem) {
+        headItem = {item, pointer};
+      } else {
+        if (!over.has(item.band)) over.set(item.band, new Map());
+        const groups = over.get(item.band);
+        if (!groups.has(item)) groups.set(item, {item, labels: [], pointers: []});
+        groups.get(item).labels.push(pointerLabel(scene, pointer));
+        groups.get(item).pointers.push(pointer);
+      }
+    }
+    let y = margin;
+    const groupsOf = [];
+    for (const row of rows) {
+      for (const band of [...row.lanes, row.chain]) {
+        const groups = [...(over.get(band) || new Map()).values()];
+        const slots = placePointers(groups, width);
+        y += slots * pointerPitch + (slots > 0 ? 8 : 0);
+        band.y = y;
+        for (const item of band.items) item.y = y;
+        for (const group of groups) {
+          group.labelY = y - 10 - group.slot * pointerPitch;
+          groupsOf.push(group);
+        }
+        const under = band.items.some((item) => item.ghost && !releaseBeside(scene, item, width));
+        y += boxHeight + (band === row.chain ? 0 : margin + 4) + (under ? releaseRoom : 0);
+      }
+      y += row.chain.items.includes(tailItem && tailItem.item) ? tailRoom : positionRoom;
+    }
+    // The pointers to no node, in lines of the drawing's width.
+    let x = left;
+    const placedLoose = loose.map((pointer) => {
+      const words = looseWords(scene, pointer);
+      const wide = words.length * charWidth;
+      if (x > left && x + wide > width - left) {
+        x = left;
+        y += looseRoom;
+      }
+      const place = {pointer, words, x, y: y + 19};
+      x += wide + 2 * charWidth;
+      return place;
+    });
+    if (loose.length > 0) y += looseRoom + 6;
+    return {groups: groupsOf, loose: placedLoose, tailItem, headItem, height: y};
+  }
+
+  // ---- Drawing
+
+  const releaseLine = (scene, item) => (scene.releaseText.get(item.key) || '').trim();
+
+  // A released node's line goes beside it when nothing stands there.
+  function releaseBeside(scene, item, width) {
+    const end = item.x + item.width + 8 + releaseLine(scene, item).length * releaseCharWidth;
+    return end < width - 4 && item.band.items.every((other) => other.x + other.width <= item.x ||
+      other.x > end || other === item);
   }
 
   function drawBox(group, item, className) {
@@ -83,7 +449,7 @@ window.ListDrawing = (function () {
     box.dataset.key = item.key;
     element('rect', {x: item.x, y: item.y, width: item.width, height: boxHeight, rx: 5,
       class: 'box'}, box);
-    if (item.kind === 'node' || item.kind === 'new') {
+    if (item.kind === 'node') {
       const nextX = item.x + item.width - nextWidth;
       element('line', {x1: nextX, y1: item.y, x2: nextX, y2: item.y + boxHeight, class: 'divider'},
         box);
@@ -95,110 +461,116 @@ window.ListDrawing = (function () {
     return box;
   }
 
-  // `chainY` gives each row's boxes' top, below which a link wraps to the next row.
-  function drawLink(group, from, to, className, chainY) {
+  // One next, from its field to the box that it holds: straight to a box
+  // beside it, as two short arrows when the boxes are rows apart, else
+  // round the boxes in between.
+  function drawLink(group, edge, className) {
+    const {from, to} = edge;
     const startX = from.x + from.width - nextWidth / 2;
     const startY = from.y + boxHeight / 2;
-    element('circle', {cx: startX, cy: startY, r: 3, class: 'link-start'}, group);
-    let path;
-    // Boxes side by side are a gap apart, give or take the sums' rounding.
-    if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= gap + 1) {
-      path = `M${startX},${startY} H${to.x - 2}`;
-    } else if (to.y === from.y && to.x > from.x) {
-      // Past the boxes in between, over them.
-      path = `M${startX},${startY} V${from.y - 12} H${to.x + 10} V${to.y - 2}`;
-    } else if (to.row === from.row && to.y < from.y) {
-      // Up into a node apart, through the gap after the box, clear of the
-      // names over it.
-      const gapX = from.x + from.width + gap / 2;
-      path = gapX > to.x && gapX < to.x + to.width
-        ? `M${startX},${startY} H${gapX} V${to.y + boxHeight + 2}`
-        : `M${startX},${startY} H${gapX} V${to.y + boxHeight / 2} H${to.x - 2}`;
-    } else if (to.row === from.row && to.y > from.y) {
-      // Down from a node apart into the chain.
-      path = `M${startX},${startY} H${middleX(to)} V${to.y - 2}`;
-    } else if (to.row === from.row) {
-      // Back along the same row: under the boxes.
-      const bottom = from.y + boxHeight;
-      path = `M${startX},${startY} V${bottom + 30} H${middleX(to)} V${bottom + 2}`;
-    } else {
-      // Down past the row's tail label, back to the left, then into the next row.
-      const turnX = from.x + from.width + 12;
-      const under = chainY.get(from.row) + boxHeight + below - 16;
+    const link = element('g', {class: 'link-group'}, group);
+    link.dataset.from = from.key;
+    link.dataset.to = to.kind === 'null' ? 'null' : to.key;
+    element('circle', {cx: startX, cy: startY, r: 3, class: 'link-start'}, link);
+    const paths = [];
+    const spacing = to.kind === 'null' ? nullGap : gap;
+    if (edge.wrap) {
+      const endX = from.x + from.width + wrapRoom - 14;
+      paths.push(`M${startX},${startY} H${endX}`);
+      text(link, endX + 2, startY + 5, '\u2026', 'wrap-mark', 'start');
       const toY = to.y + boxHeight / 2;
-      path = `M${startX},${startY} H${turnX} V${under} H${left + 6} V${toY} H${to.x - 2}`;
+      text(link, to.x - wrapIndent, toY + 5, '\u2026', 'wrap-mark', 'start');
+      paths.push(`M${to.x - wrapIndent + 12},${toY} H${to.x - 2}`);
+    } else if (to.y === from.y && to.x > from.x && to.x - (from.x + from.width) <= spacing + 1) {
+      paths.push(`M${startX},${startY} H${to.x - 2}`);
+    } else if (to.y === from.y && to.x > from.x) {
+      paths.push(`M${startX},${startY} V${from.y - 8} H${to.x + 10} V${to.y - 2}`);
+    } else if (to.y > from.y) {
+      // Down from a node apart into the box under it.
+      const downX = startX > to.x + 4 && startX < to.x + to.width - 4 ? startX
+        : Math.min(Math.max(startX + 10, to.x + 10), to.x + to.width - 10);
+      paths.push(downX === startX ? `M${startX},${startY} V${to.y - 2}`
+        : `M${startX},${startY} H${downX} V${to.y - 2}`);
+    } else if (to.y < from.y) {
+      // Up into a node apart, through the gap after the box.
+      const gapX = from.x + from.width + gap / 2;
+      paths.push(gapX > to.x && gapX < to.x + to.width
+        ? `M${startX},${startY} H${gapX} V${to.y + boxHeight + 2}`
+        : `M${startX},${startY} H${gapX} V${to.y + boxHeight / 2} H${to.x - 2}`);
+    } else {
+      // Back along the same band: under the boxes.
+      const bottom = from.y + boxHeight;
+      paths.push(`M${startX},${startY} V${bottom + 16} H${middleX(to)} V${bottom + 2}`);
     }
-    element('path', {d: path, class: className || 'link', 'marker-end': 'url(#arrow)'}, group);
+    for (const d of paths) {
+      element('path', {d, class: className, 'marker-end': 'url(#arrow)'}, link);
+    }
   }
 
-  // The pointers on one item, the code's and the head handle: their names
-  // side by side over it at the given height, one arrow down to it.
-  function drawPointersAbove(group, names, item, labelY, labelStart) {
-    const x = middleX(item);
-    let nameX = labelStart;
-    names.forEach((name, index) => {
-      const pointer = element('g', {class: 'pointer ' + pointerClass(name)}, group);
-      pointer.dataset.name = name;
-      pointer.dataset.target = item.key;
-      const label = index + 1 < names.length ? name + ',' : name;
-      text(pointer, nameX, labelY, label, 'handle-name', 'start');
-      nameX += (label.length + 1) * charWidth;
-      if (index === 0) {
-        element('path', {d: `M${x},${labelY + 6} V${item.y - 3}`, class: 'handle-arrow',
-          'marker-end': 'url(#arrow)'}, pointer);
-      }
-    });
+  function pointerGroup(parent, scene, pointer, classes) {
+    const group = element('g', {class: 'pointer ' + classes +
+      (scene.playground.has(pointer.name) ? ' playground' : '')}, parent);
+    group.dataset.name = pointer.name;
+    group.dataset.target = pointer.node ?? 'null';
+    group.dataset.whose = pointer.whose;
+    return group;
+  }
+
+  // A pointer's name, with its title: the name and whose pointer it is.
+  function pointerName(group, scene, pointer, x, y, label, anchor) {
+    const name = element('g', {class: 'pointer-name'}, group);
+    element('title', {}, name).textContent = `${pointer.name}, ${pointer.whose}` +
+      (scene.playground.has(pointer.name) ? ', moved by the playground' : '');
+    return text(name, x, y, label, 'handle-name', anchor);
   }
 
   function pointerClass(name) {
     return name === 'head' || name === 'tail' ? `handle ${name}-label` : 'variable';
   }
 
+  // The pointers on one box: their names side by side over it, one arrow
+  // down to it.
+  function drawPointersAbove(parent, scene, group) {
+    const {item, pointers, labels, labelY} = group;
+    const x = middleX(item);
+    let nameX = group.labelStart;
+    pointers.forEach((pointer, index) => {
+      const shape = pointerGroup(parent, scene, pointer, pointerClass(pointer.name));
+      const label = index + 1 < labels.length ? labels[index] + ',' : labels[index];
+      pointerName(shape, scene, pointer, nameX, labelY, label, 'start');
+      nameX += (label.length + 1) * charWidth;
+      if (index === 0) {
+        element('path', {d: `M${x},${labelY + 6} V${item.y - 3}`, class: 'handle-arrow',
+          'marker-end': 'url(#arrow)'}, shape);
+      }
+    });
+  }
+
   // The head handle on the first box of the chain: to its left.
-  function drawHeadBeside(group, item) {
-    const head = element('g', {class: 'pointer handle head-label'}, group);
-    head.dataset.name = 'head';
-    head.dataset.target = item.key;
+  function drawHeadBeside(parent, scene, {item, pointer}) {
+    const head = pointerGroup(parent, scene, pointer, 'handle head-label');
     const y = item.y + boxHeight / 2;
-    text(head, item.x - headRoom + 4, y + 5, 'head', 'handle-name', 'start');
+    pointerName(head, scene, pointer, item.x - headRoom + 4, y + 5, pointerLabel(scene, pointer),
+      'start');
     element('path', {d: `M${item.x - headRoom + 4 + 4 * charWidth + 4},${y} H${item.x - 3}`,
       class: 'handle-arrow', 'marker-end': 'url(#arrow)'}, head);
   }
 
-  // Chooses, for each item that pointers name, the lowest of the heights
-  // over it where their names cross no other names and no other arrow.
-  function placePointers(groups, width) {
-    const placed = [];  // {band, slot, from, to, x}
-    const fits = (band, slot, from, to, x) => placed.every((other) => other.band !== band ||
-      (other.slot === slot ? other.to + 6 < from || to + 6 < other.from
-        : other.slot < slot ? x < other.from || x > other.to
-          : other.x < from || other.x > to));
-    for (const group of groups.sort((one, two) => middleX(one.item) - middleX(two.item))) {
-      const x = middleX(group.item);
-      const labelWidth = group.names.join(', ').length * charWidth;
-      const from = Math.min(Math.max(2, x - labelWidth / 2), width - labelWidth - 2);
-      const to = from + labelWidth;
-      const band = group.item.y;
-      let slot = 0;
-      while (slot + 1 < pointerSlots && !fits(band, slot, from, to, x)) slot += 1;
-      placed.push({band, slot, from, to, x});
-      group.labelY = group.item.y - 10 - (slot + 1) * pointerPitch + 6;
-      group.labelStart = from;
-    }
-    return groups;
-  }
-
-  function drawTail(group, item, list, width, stale) {
-    const tail = element('g', {class: 'pointer handle tail-label' + (stale ? ' stale' : '')}, group);
-    tail.dataset.name = 'tail';
-    tail.dataset.target = item.key;
+  function drawTail(parent, scene, {item, pointer}, width) {
+    const {list} = scene;
+    const stale = item.kind !== 'null' && (scene.links.get(item.key) != null ||
+      (item.kind === 'more' && !scene.tailOnLast));
+    const tail = pointerGroup(parent, scene, pointer, 'handle tail-label' +
+      (stale ? ' stale' : ''));
     const x = middleX(item);
     const bottom = item.y + boxHeight;
     element('path', {d: `M${x},${bottom + 42} V${bottom + 20}`, class: 'handle-arrow',
       'marker-end': stale ? 'url(#arrow-stale)' : 'url(#arrow)'}, tail);
-    text(tail, x, bottom + 56, 'tail', 'handle-name');
+    pointerName(tail, scene, pointer, x, bottom + 56, pointerLabel(scene, pointer));
     let detail = '';
-    if (item.kind === 'more' && list.tail > 0) detail = `node ${list.tail}: [${list.tail_value}]`;
+    if (item.kind === 'more' && list.tail > list.values.length) {
+      detail = `node ${list.tail}: [${list.tail_value}]`;
+    }
     if (stale) detail += (detail ? ', ' : '') + 'not the last node';
     if (detail) {
       const half = detail.length * 3.6;
@@ -207,6 +579,17 @@ window.ListDrawing = (function () {
       if (x + half > width - 4) [anchor, detailX] = ['end', width - 4];
       else if (x - half < 4) [anchor, detailX] = ['start', 4];
       text(tail, detailX, bottom + 72, detail, 'handle-detail', anchor);
+    }
+  }
+
+  const looseWords = (scene, pointer) => pointerLabel(scene, pointer) +
+    (pointer.node == null ? ' = null' : ' = a node not drawn');
+
+  // A pointer to no node: its name and null, under the drawing.
+  function drawLoose(parent, scene, loose) {
+    for (const {pointer, words, x, y} of loose) {
+      const shape = pointerGroup(parent, scene, pointer, pointerClass(pointer.name) + ' loose');
+      pointerName(shape, scene, pointer, x, y, words, 'start');
     }
   }
 
@@ -224,136 +607,61 @@ window.ListDrawing = (function () {
     }
   }
 
-  // Where a node apart from the chain stands: over the row's pointers, with
-  // room for a pointer of its own.
-  function laneTop(item) {
-    return item.y - overBox - boxHeight - 8;
-  }
-
-  // The node apart from the chain, over the gap that it will be linked into:
-  // after the node at position `after` (0: before the first node).
-  function placeNewNode(scene, items, nodeWidth) {
-    const {after} = scene.newNode;
-    const beforeKey = after === 0 ? null : keyOf({position: after}, scene.list);
-    const before = items.find((item) => item.key === beforeKey);
-    const next = before ? items[items.indexOf(before) + 1] : items[0];
-    let x = next.x;
-    if (before) {
-      x = next.row === before.row ? (before.x + before.width + next.x) / 2 - nodeWidth / 2
-        : before.x + before.width - nodeWidth / 2;
-    }
-    const anchor = before || next;
-    return {kind: 'new', key: 'new', text: String(scene.newNode.value), width: nodeWidth,
-      x: Math.max(left, x), y: laneTop(anchor), row: anchor.row};
-  }
-
-  // Draws a scene: the list laid out, then what the step has done so far.
-  //   scene = {list, lane, pointers: Map(name -> key), links: Map(key -> key|null),
-  //            changed: key|null, newNode: {value, after}|null, ghosts: [{key, value, line}],
-  //            gone: Set(key), highlight: key|null, settled: bool}
+  // Draws a scene (restingScene's, or a moment that the player made of it).
   function draw(svg, scene, width) {
-    const {list} = scene;
-    const {items, nodeWidth, height} = layout(list, width, scene.lane);
-    prepare(svg, width, height);
-    const byKey = new Map(items.map((item) => [item.key, item]));
-    const ghostKeys = new Set(scene.ghosts.map((ghost) => ghost.key));
-    const chainY = new Map(items.map((item) => [item.row, item.y]));
-    if (scene.newNode) byKey.set('new', placeNewNode(scene, items, nodeWidth));
+    [gap, nullGap] = width < narrow ? [26, 18] : [36, 22];
+    const laid = layout(scene, width);
+    const bands = placeBands(laid, scene, width);
+    prepare(svg, width, bands.height);
 
     const links = element('g', {class: 'links'}, svg);
-    const chained = [...items];
-    const linkFrom = (from) => {
-      if (scene.gone.has(from.key) || (!scene.settled && ghostKeys.has(from.key))) return;
-      let toKey;
-      if (scene.links.has(from.key)) toKey = scene.links.get(from.key);
-      else if (from.kind === 'new') return;
-      else toKey = chained[chained.indexOf(from) + 1]?.key;
-      const to = byKey.get(toKey);
-      if (!to || scene.gone.has(toKey) || (!scene.settled && ghostKeys.has(toKey))) return;
-      // A next made null is drawn as no arrow, unless null is the next box.
-      if (toKey === 'null' && chained[chained.indexOf(from) + 1] !== to) return;
-      drawLink(links, from, to, from.key === scene.changed ? 'link changed' : 'link', chainY);
-    };
-    for (const item of items) if (item.kind !== 'null') linkFrom(item);
-    if (byKey.has('new')) linkFrom(byKey.get('new'));
+    for (const edge of laid.edges) {
+      if (edge.from.ghost || edge.to.ghost || edge.from.key === edge.to.key) continue;
+      drawLink(links, edge, scene.changed.has(edge.from.key) ? 'link changed' : 'link');
+    }
 
     const nodes = element('g', {class: 'nodes'}, svg);
-    for (const item of byKey.values()) {
-      if (scene.gone.has(item.key) || (!scene.settled && ghostKeys.has(item.key))) continue;
-      let className = item.kind === 'new' ? 'node new-node' : item.kind;
-      if (item.key === scene.highlight) className += ' printed';
-      if (item.kind === 'node' && scene.pointers.get('tail') === item.key) {
-        className += ' tail-node';
+    const tailKey = bands.tailItem && bands.tailItem.item.key;
+    let position = 0;
+    for (const row of laid.rows) {
+      for (const band of [...row.lanes, row.chain]) {
+        for (const item of band.items) {
+          let className = item.kind;
+          if (item.kind === 'node' && scene.allocated.has(item.key) && band.lane) {
+            className += ' new-node';
+          }
+          if (item.ghost) className += ' ghost';
+          if (item.kind === 'node' && item.key === tailKey) className += ' tail-node';
+          const box = drawBox(nodes, item, className);
+          if (band.lane) box.dataset.apart = 'true';
+          if (item.kind === 'null') box.dataset.owner = item.owner;
+          if (!band.lane && item.kind === 'node' && position >= 0) {
+            position += 1;
+            box.dataset.position = position;
+            text(box, item.x + 3, item.y + boxHeight + 14, String(position), 'position', 'start');
+          } else if (!band.lane && item.kind === 'more') {
+            position = -1;  // the nodes after it have positions that are not drawn
+          }
+          if (item.ghost) {
+            const line = releaseLine(scene, item);
+            if (releaseBeside(scene, item, width)) {
+              text(box, item.x + item.width + 8, item.y + boxHeight / 2 + 4, line, 'release-text',
+                'start');
+            } else {
+              const lineX = Math.min(item.x, width - 4 - line.length * releaseCharWidth);
+              text(box, Math.max(left, lineX), item.y + boxHeight + 14, line, 'release-text',
+                'start');
+            }
+          }
+        }
       }
-      const box = drawBox(nodes, item, className);
-      if (item.kind === 'node') {
-        box.dataset.position = item.position;
-        text(box, item.x + 3, item.y + boxHeight + 14, String(item.position), 'position', 'start');
-      }
-    }
-    // A released node stays in its place as a ghost, with the line that it
-    // printed over it, above the pointers' names; once the step has
-    // settled, it stands apart over the place that it had.
-    for (const ghost of scene.ghosts) {
-      const place = scene.settled ? byKey.get(ghost.at) || items[0] : byKey.get(ghost.key);
-      if (!place) continue;
-      const item = scene.settled
-        ? {kind: 'node', key: ghost.key, text: String(ghost.value), width: nodeWidth,
-          x: Math.max(left, place.x - nodeWidth / 2 - gap / 2), y: laneTop(place)}
-        : {...place, text: String(ghost.value)};
-      const box = drawBox(nodes, item, 'node ghost');
-      const line = ghost.line.trim();
-      const lineY = scene.settled ? item.y - 8 : laneTop(place) + boxHeight - 4;
-      const fitsRight = item.x + line.length * releaseCharWidth < width - 4;
-      text(box, fitsRight ? item.x : width - 4, lineY, line, 'release-text',
-        fitsRight ? 'start' : 'end');
     }
 
     const pointers = element('g', {class: 'pointers'}, svg);
-    const stale = list.tail !== 0 && !list.tail_on_last && scene.settled;
-    const namesOn = new Map();
-    for (const [name, key] of scene.pointers) {
-      const item = byKey.get(key);
-      if (!item) continue;
-      // The tail handle is drawn under its node, but over a node apart,
-      // whose underside is the chain; the head beside the first box.
-      if (name === 'tail' && item.kind !== 'new') {
-        drawTail(pointers, item, list, width, stale);
-      } else if (name === 'head' && item === items[0]) {
-        drawHeadBeside(pointers, item);
-      } else {
-        if (!namesOn.has(item)) namesOn.set(item, []);
-        namesOn.get(item).push(name);
-      }
-    }
-    const groups = [...namesOn].map(([item, names]) => ({item, names}));
-    for (const group of placePointers(groups, width)) {
-      drawPointersAbove(pointers, group.names, group.item, group.labelY, group.labelStart);
-    }
-  }
-
-  // The scene of a list at rest: its chain and its two handles.
-  function restingScene(list) {
-    const pointers = new Map();
-    pointers.set('head', list.length > 0 ? 'p1' : 'null');
-    pointers.set('tail', list.tail > 0 ? keyOf({position: list.tail}, list) : 'null');
-    return {list, lane: false, pointers, links: new Map(), changed: null, newNode: null,
-      ghosts: [], gone: new Set(), highlight: null, settled: true};
-  }
-
-  // The list in words, for the drawing's text alternative.
-  function describe(list) {
-    if (list.length === 0) return 'The list is empty: head and tail are both null.';
-    const shown = list.values.join(', ');
-    const more = list.more > 0 ? `, and ${list.more} more` : '';
-    const nodes = list.length === 1 ? '1 node' : `${list.length} nodes`;
-    let tail = 'tail is null';
-    if (list.tail > 0) {
-      tail = `tail points to node ${list.tail} (${list.tail_value})` +
-        (list.tail_on_last ? ', the last node.' : ', which is not the last node.');
-    }
-    return `The list has ${nodes}: ${shown}${more}. head points to node 1 (${list.values[0]}); ` +
-      tail;
+    if (bands.headItem) drawHeadBeside(pointers, scene, bands.headItem);
+    if (bands.tailItem) drawTail(pointers, scene, bands.tailItem, width);
+    for (const group of bands.groups) drawPointersAbove(pointers, scene, group);
+    drawLoose(pointers, scene, bands.loose);
   }
 
   // A standalone copy of what the SVG shows, each element's computed
@@ -383,5 +691,5 @@ window.ListDrawing = (function () {
       new XMLSerializer().serializeToString(copy) + '\n';
   }
 
-  return {draw, restingScene, describe, standalone, keyOf};
+  return {draw, restingScene, copyScene, chainOf, describe, describeScene, standalone};
 })();

@@ -4,13 +4,13 @@
 #   window.linkedListSource = {file: "linked_list.cpp", lines: [[1, "..."], ...]};
 #
 # without its trace points, so that the learner reads the list's own code:
-# gone are each line that is only a TRACE(...); statement, the block from
-# #if defined(LINKED_LIST_TRACE) to its #endif, the comment right above that
-# block when it speaks of TRACE, and a blank line that would then follow
-# another. Each line kept keeps its number in the file. The strings are
-# ASCII: anything else is written as \uXXXX.
+# gone are each line that is only a TRACE(...); statement, the one line that
+# includes TRACE_HEADER, and a blank line that would then follow another.
+# Each line kept keeps its number in the file. The strings are ASCII:
+# anything else is written as \uXXXX.
 #
-#   cmake -DSOURCE=<file.cpp> -DOUTPUT=<file.js> -P embed_source.cmake
+#   cmake -DSOURCE=<file.cpp> -DTRACE_HEADER=<name.hpp> -DOUTPUT=<file.js>
+#         -P embed_source.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -79,10 +79,8 @@ endfunction()
 file(READ "${SOURCE}" rest)
 set(entries "")
 set(number 0)
-set(trace_block_depth 0)  # within the trace block: the #if nesting there
-set(comment "")           # the entries of the comment lines just read, not written yet
-set(comment_speaks_of_trace FALSE)
 set(last_written_blank FALSE)
+string(REPLACE "." "\\." trace_include "#include \"${TRACE_HEADER}\"")
 while(NOT rest STREQUAL "")
     string(FIND "${rest}" "\n" end)
     if(end EQUAL -1)
@@ -95,36 +93,8 @@ while(NOT rest STREQUAL "")
     endif()
     string(REGEX REPLACE "\r$" "" line "${line}")
     math(EXPR number "${number} + 1")
-
-    if(trace_block_depth GREATER 0)
-        if(line MATCHES "^[ \t]*#[ \t]*if")
-            math(EXPR trace_block_depth "${trace_block_depth} + 1")
-        elseif(line MATCHES "^[ \t]*#[ \t]*endif")
-            math(EXPR trace_block_depth "${trace_block_depth} - 1")
-        endif()
-        continue()
-    endif()
-    if(line MATCHES "^[ \t]*#[ \t]*if[ \t]+defined[ \t]*\\(?[ \t]*LINKED_LIST_TRACE")
-        set(trace_block_depth 1)
-        if(comment_speaks_of_trace)
-            set(comment "")
-        endif()
-    endif()
-    if(line MATCHES "^[ \t]*//")
-        js_string("${line}" text)
-        string(APPEND comment "    [${number}, \"${text}\"],\n")
-        if(line MATCHES "TRACE")
-            set(comment_speaks_of_trace TRUE)
-        endif()
-        continue()
-    endif()
-    if(NOT comment STREQUAL "")
-        string(APPEND entries "${comment}")
-        set(last_written_blank FALSE)
-    endif()
-    set(comment "")
-    set(comment_speaks_of_trace FALSE)
-    if(trace_block_depth GREATER 0 OR line MATCHES "^[ \t]*TRACE[ \t]*\\([^;]*\\)[ \t]*;[ \t]*$")
+    if(line MATCHES "^[ \t]*TRACE[ \t]*\\([^;]*\\)[ \t]*;[ \t]*$"
+       OR line MATCHES "^[ \t]*${trace_include}[ \t]*$")
         continue()
     endif()
     set(blank FALSE)
@@ -138,7 +108,6 @@ while(NOT rest STREQUAL "")
     string(APPEND entries "    [${number}, \"${text}\"],\n")
     set(last_written_blank ${blank})
 endwhile()
-string(APPEND entries "${comment}")
 
 get_filename_component(file_name "${SOURCE}" NAME)
 js_string("${file_name}" file_name)

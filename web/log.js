@@ -1,7 +1,8 @@
 // The log of what the program printed: each step's lines with the kinds that
-// the session gives them, newest last. It keeps the last steps only, within
-// a bound on steps and one on lines, so that a step costs the same however
-// long the session has run and however much the steps before it printed.
+// the session gives them, newest last, kept in view unless the learner has
+// scrolled up. It keeps the last steps only, within a bound on steps and one
+// on lines, so that a step costs the same however long the session has run
+// and however much the steps before it printed.
 'use strict';
 
 window.SessionLog = (function () {
@@ -14,18 +15,12 @@ window.SessionLog = (function () {
   // A longer step is cut, so that it leaves room for the steps after it.
   const maxStepLines = maxLines / 2;
 
-  const count = (number) => number.toLocaleString('en');
+  const {element, count} = window.Dom;
 
   // A kind that the page has no style for is shown as plain text.
   const className = (kind) => 'line line-' + (/^[a-z][a-z_]*$/.test(kind) ? kind : 'other');
 
-  function addLine(parent, text, kind) {
-    const line = document.createElement('div');
-    line.className = className(kind);
-    line.textContent = text;
-    parent.appendChild(line);
-    return line;
-  }
+  const addLine = (parent, text, kind) => element('div', {class: className(kind)}, parent, text);
 
   // A step as the log keeps it: its lines and how many the log shows. A
   // step of more than maxStepLines lines is cut in the middle, so that both
@@ -46,22 +41,23 @@ window.SessionLog = (function () {
   }
 
   function elementOf(entry) {
-    const element = document.createElement('div');
-    element.className = 'step';
+    const step = element('div', {class: 'step'});
     if (entry.prompt !== null) {
-      addLine(element, entry.prompt, 'prompt').dataset.outcome = entry.outcome;
+      addLine(step, entry.prompt, 'prompt').dataset.outcome = entry.outcome;
     }
-    for (const line of entry.first) addLine(element, line.text, line.kind);
+    for (const line of entry.first) addLine(step, line.text, line.kind);
     if (entry.hidden > 0) {
-      addLine(element, `(${count(entry.hidden)} more lines of this step are not shown here: ` +
+      addLine(step, `(${count(entry.hidden)} more lines of this step are not shown here: ` +
         `the log shows at most ${count(maxStepLines)} lines of a step)`, 'page');
     }
-    for (const line of entry.last) addLine(element, line.text, line.kind);
-    if (entry.note !== null) addLine(element, entry.note, 'page');
-    return element;
+    for (const line of entry.last) addLine(step, line.text, line.kind);
+    if (entry.note !== null) addLine(step, entry.note, 'page');
+    return step;
   }
 
-  function create(log) {
+  // `newest`: the button that brings the log back to its newest output,
+  // shown while the learner has scrolled up in it.
+  function create(log, newest) {
     // The steps kept: those in the log, oldest first, then those held back
     // while a replay runs, which are laid out only if they are still kept at
     // its end.
@@ -74,21 +70,62 @@ window.SessionLog = (function () {
 
     const keptSteps = () => shownLineCounts.length + held.length;
 
-    function appendElement(element) {
+    // The log follows its newest output unless the learner has scrolled up.
+    // Blocks off screen are not laid out, so the log's height is only known
+    // once they are: it goes to its end again whenever a block's size
+    // changes, and at most once a frame, after the page is laid out.
+    let following = true;
+    let placed = 0;  // the scrollTop that the log last gave itself
+    let endPending = false;
+    const atEnd = () => log.scrollHeight - log.scrollTop - log.clientHeight < 2;
+
+    function setFollowing(on) {
+      following = on;
+      newest.hidden = on;
+    }
+
+    function goToEnd() {
+      endPending = false;
+      if (!following) return;
+      log.scrollTop = log.scrollHeight;
+      placed = log.scrollTop;
+    }
+
+    function followLater() {
+      if (!following || endPending) return;
+      endPending = true;
+      requestAnimationFrame(goToEnd);
+    }
+
+    const blockSizes = new ResizeObserver(followLater);
+    // A scroll while the log is about to go to its end comes from the log's
+    // own change (a trimmed step, a block laid out), not from the learner.
+    log.addEventListener('scroll', () => {
+      if (atEnd()) setFollowing(true);
+      else if (!endPending && log.scrollTop < placed - 1) setFollowing(false);
+    });
+    newest.addEventListener('click', () => {
+      setFollowing(true);
+      goToEnd();
+    });
+
+    function appendElement(step) {
       let block = log.lastElementChild;
       if (!block || block === trimmedNotice || block.childElementCount >= blockSteps) {
-        block = document.createElement('div');
-        block.className = 'log-block';
-        log.appendChild(block);
+        block = element('div', {class: 'log-block'}, log);
+        blockSizes.observe(block);
       }
-      block.appendChild(element);
+      block.appendChild(step);
     }
 
     function dropOldest() {
       if (shownLineCounts.length > 0) {
         const oldest = trimmedNotice ? trimmedNotice.nextElementSibling : log.firstElementChild;
         oldest.firstElementChild.remove();
-        if (oldest.childElementCount === 0) oldest.remove();
+        if (oldest.childElementCount === 0) {
+          blockSizes.unobserve(oldest);
+          oldest.remove();
+        }
         keptLines -= shownLineCounts.shift();
       } else {
         keptLines -= held.shift().lineCount;
@@ -99,8 +136,7 @@ window.SessionLog = (function () {
     function showTrimmed() {
       if (trimmedSteps === 0) return;
       if (!trimmedNotice) {
-        trimmedNotice = document.createElement('div');
-        trimmedNotice.className = 'line line-page trimmed';
+        trimmedNotice = element('div', {class: 'line line-page trimmed'});
         log.prepend(trimmedNotice);
       }
       trimmedNotice.textContent = `${count(trimmedSteps)} earlier steps were trimmed: the log ` +
@@ -117,7 +153,10 @@ window.SessionLog = (function () {
       }
       keptLines += entry.lineCount;
       while (keptSteps() > maxSteps || keptLines > linesForSteps) dropOldest();
-      if (!holding) showTrimmed();
+      if (!holding) {
+        showTrimmed();
+        followLater();
+      }
     }
 
     return {
@@ -129,13 +168,17 @@ window.SessionLog = (function () {
       addNote(text) {
         add(entryOf(null, null, [], text));
       },
+      // A fresh log, which follows its newest output again.
       clear() {
+        blockSizes.disconnect();
         log.replaceChildren();
         shownLineCounts.length = 0;
         held = [];
         keptLines = 0;
         trimmedSteps = 0;
         trimmedNotice = null;
+        placed = 0;
+        setFollowing(true);
       },
       // Until release(), steps are kept aside and not laid out: a replay's
       // steps that later ones push out of the log are never drawn.
@@ -150,9 +193,7 @@ window.SessionLog = (function () {
         }
         held = [];
         showTrimmed();
-      },
-      scrollToEnd() {
-        log.scrollTop = log.scrollHeight;
+        followLater();
       },
     };
   }

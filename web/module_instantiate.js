@@ -4,7 +4,12 @@
 // 'none') refuses and reports before the loader falls back to decoding it.
 // The module is decoded and instantiated here instead, with no request.
 Module['instantiateWasm'] = function (imports, receiveInstance) {
-  WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports).then(function (result) {
+  // Decoded natively where the browser can: the loader's own decoding is a
+  // loop in JavaScript over some 300 KB of base64.
+  const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
+  const binary = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64)
+    : tryParseAsDataURI(wasmBinaryFile);
+  WebAssembly.instantiate(binary, imports).then(function (result) {
     receiveInstance(result.instance, result.module);
   }, readyPromiseReject);
   return {};  // the exports come later, through receiveInstance

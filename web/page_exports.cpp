@@ -17,60 +17,70 @@ page::Session& page_session()
     return session;
 }
 
+// The text that `answer` gives, or null when it throws.
+template <typename Answer>
+const char* answered(Answer answer) noexcept
+{
+    try {
+        return answer().c_str();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// For answers made anew at each call, kept until the next.
+std::string& kept_answer()
+{
+    static std::string kept;
+    return kept;
+}
+
 }  // namespace
 
 // The line comes as bytes and a length, so that any bytes reach the session,
 // a NUL among them too.
 extern "C" const char* page_run_line(const char* line, std::size_t length)
 {
-    try {
-        return page_session().run_line(std::string_view(line, length)).c_str();
-    } catch (...) {
-        return nullptr;
-    }
+    return answered([&]() -> const std::string& {
+        return page_session().run_line(std::string_view(line, length));
+    });
+}
+
+// What a line would do, run on a copy of the session.
+extern "C" const char* page_try_line(const char* line, std::size_t length)
+{
+    return answered([&]() -> const std::string& {
+        return page_session().try_line(std::string_view(line, length));
+    });
 }
 
 extern "C" const char* page_list()
 {
-    try {
-        return page_session().list_json().c_str();
-    } catch (...) {
-        return nullptr;
-    }
+    return answered([]() -> const std::string& { return page_session().list_json(); });
 }
 
 // The command table, for the page's help.
 extern "C" const char* page_commands()
 {
-    try {
+    return answered([]() -> const std::string& {
         static const std::string commands = page::commands_json();
-        return commands.c_str();
-    } catch (...) {
-        return nullptr;
-    }
+        return commands;
+    });
 }
 
-// The demonstration's lines, which the page runs one step at a time.
+// The demonstration's lines as they are to run now, one step at a time.
 extern "C" const char* page_demo()
 {
-    try {
-        static const std::string demo = page::demo_json();
-        return demo.c_str();
-    } catch (...) {
-        return nullptr;
-    }
+    return answered(
+        []() -> const std::string& { return kept_answer() = page_session().demo_json(); });
 }
 
-// What a line would run, without running it; valid until the next call.
+// What a line would run, without running it.
 extern "C" const char* page_parse_line(const char* line, std::size_t length)
 {
-    try {
-        static std::string parsed;
-        parsed = page::parsed_line_json(std::string_view(line, length));
-        return parsed.c_str();
-    } catch (...) {
-        return nullptr;
-    }
+    return answered([&]() -> const std::string& {
+        return kept_answer() = page::parsed_line_json(std::string_view(line, length));
+    });
 }
 
 // The most bytes of a line worth passing: one more than the longest line

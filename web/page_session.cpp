@@ -14,6 +14,9 @@ namespace {
 
 using playground::append_number;
 
+// Between the cost's figures: a middle dot, escaped as the JSON is ASCII.
+constexpr std::string_view cost_separator = R"( \u00b7 )";
+
 // The most bytes that each part of a step takes as JSON, from the bounds of a
 // step: at most max_events_per_call events and as many trace lines for each
 // call of a list operation, at most eight calls (`demo`'s seven and its
@@ -30,11 +33,11 @@ constexpr std::size_t number_bytes = 20;  // a std::size_t; an int takes 11
 constexpr std::size_t int_bytes = 11;     // -2147483648
 constexpr std::size_t most_calls = 8;
 constexpr std::size_t most_events = most_calls * playground::max_events_per_call;
-constexpr std::size_t longest_line = 512;      // a note, an error, a help or picture line
-constexpr std::size_t longest_trace = 256;     // a trace line, or an event's description
-constexpr std::size_t longest_name = 32;       // a pointer's name in linked_list.cpp
-constexpr std::size_t longest_kind = 17;       // "tail_off_released"
-constexpr std::size_t longest_node_line = 46;  // " memory is free for node with data -2147483648"
+constexpr std::size_t longest_line = playground::longest_line_bytes;
+constexpr std::size_t longest_trace = playground::longest_trace_bytes;
+constexpr std::size_t longest_node_line = playground::longest_node_line_bytes;
+constexpr std::size_t longest_name = 32;  // a pointer's name in linked_list.cpp
+constexpr std::size_t longest_kind = 17;  // "tail_off_released"
 // Beside its trace lines, a call writes at most an echo, a note, a cost line
 // and the picture; `help` writes its heading, the table and a closing line,
 // and a rejected line its error.
@@ -51,18 +54,39 @@ constexpr std::size_t line_json_bytes(std::size_t text_json_bytes)
 constexpr std::size_t node_json_bytes =
     std::string_view(R"({"position":,"value":,"new":false})").size() + number_bytes + int_bytes;
 
-constexpr std::size_t event_json_bytes =
-    std::string_view(R"({"kind":"","line":,"variable":,"owner":,"node":,"target":,)"
-                     R"("owner_node":,"left_out":,"left_out_moves":,"text":},)")
+// A moment's key: "p20", "more", "n32", or null.
+constexpr std::size_t key_bytes = 6;
+
+// The cost so far: three figures and the words between them.
+constexpr std::size_t cost_text_bytes = 3 * (number_bytes + 4) + 64;
+
+constexpr std::size_t pointer_json_bytes =
+    std::string_view(R"({"name":,"whose":,"node":},)").size() + escaped_bytes(longest_name) +
+    escaped_bytes(playground::longest_whose_bytes) + key_bytes;
+
+constexpr std::size_t moment_json_bytes =
+    std::string_view(R"({"added":[],"links":[],"released":[],"detached":[],"pointers":[],)"
+                     R"("cost_text":""})")
         .size() +
-    longest_kind + int_bytes + 2 * escaped_bytes(longest_name) + 3 * node_json_bytes +
-    2 * number_bytes + escaped_bytes(longest_trace);
+    playground::max_detached_per_moment * (key_bytes + 1) +
+    playground::max_pointers_per_moment * pointer_json_bytes + cost_text_bytes;
+
+// A change is one of {"key":K,"value":V}, {"from":K,"to":K} or K.
+constexpr std::size_t change_json_bytes =
+    std::string_view(R"({"key":,"value":},)").size() + key_bytes + int_bytes;
+
+constexpr std::size_t event_json_bytes =
+    std::string_view(R"({"kind":"","line":,"node":,"left_out":,"left_out_moves":,"text":,)"
+                     R"("moment":},)")
+        .size() +
+    longest_kind + int_bytes + node_json_bytes + 2 * number_bytes + escaped_bytes(longest_trace) +
+    moment_json_bytes;
 
 constexpr std::size_t call_json_bytes =
     std::string_view(R"({"cost":{"links_followed":,"nodes_allocated":,"nodes_released":},)"
                      R"("events":[]},)")
         .size() +
-    3 * number_bytes;
+    3 * number_bytes + playground::max_changes_per_call * change_json_bytes;
 
 // The page draws no more than the picture of a script does.
 constexpr std::size_t list_json_bytes =
@@ -72,12 +96,22 @@ constexpr std::size_t list_json_bytes =
     3 * number_bytes + int_bytes + playground::picture_whole_up_to * (int_bytes + 1) +
     2 * escaped_bytes(longest_line);
 
+// The summed cost's figures and the order's words.
+constexpr std::size_t summary_bytes = cost_text_bytes + longest_trace;
+
 constexpr std::size_t step_json_bytes =
-    std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[]})").size() +
-    list_json_bytes;
+    std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[],)"
+                     R"("cost_text":"","order":""})")
+        .size() +
+    list_json_bytes + summary_bytes;
 
 // A value or release line is digits, letters and spaces, kept as they are.
 constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line + 2);
+
+// An error line holds its text, then its line's number and its message again.
+constexpr std::size_t error_line_json_bytes =
+    line_json_bytes(2 * escaped_bytes(longest_line)) +
+    std::string_view(R"(,"line_number":,"message":)").size() + number_bytes;
 
 // The longest answer: a call keeps at most kept_output_lines of its value or
 // release lines, then a cut line, shorter than they are, so that no step's
@@ -85,12 +119,11 @@ constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line +
 constexpr std::size_t answer_bytes =
     step_json_bytes + (playground::kept_output_lines + 1 + demo_node_lines) * node_line_json_bytes +
     most_events * line_json_bytes(escaped_bytes(longest_trace)) +
-    other_lines * line_json_bytes(escaped_bytes(longest_line)) + most_calls * call_json_bytes +
+    other_lines * error_line_json_bytes + most_calls * call_json_bytes +
     most_events * event_json_bytes;
 
 // A refused line's answer: its error line and the list.
-constexpr std::size_t refusal_bytes =
-    step_json_bytes + line_json_bytes(escaped_bytes(longest_line));
+constexpr std::size_t refusal_bytes = step_json_bytes + error_line_json_bytes;
 
 const char* outcome_name(playground::LineOutcome outcome)
 {
@@ -123,22 +156,100 @@ void append_node(std::string& out, const playground::NodeRef& node)
     out += node.place == playground::NodeRef::Place::new_node ? "true}" : "false}";
 }
 
-void append_event(std::string& out, const playground::TraceEvent& event, std::string& scratch)
+// "p3", "more", "n1", or null.
+void append_key(std::string& out, const playground::NodeKey& key)
+{
+    switch (key.kind) {
+    case playground::NodeKey::Kind::none:
+        out += "null";
+        return;
+    case playground::NodeKey::Kind::drawn:
+        out += R"("p)";
+        break;
+    case playground::NodeKey::Kind::beyond:
+        out += R"("more")";
+        return;
+    case playground::NodeKey::Kind::added:
+        out += R"("n)";
+        break;
+    }
+    append_number(out, key.number);
+    out += '"';
+}
+
+void append_moment(
+    std::string& out,
+    const playground::Step& step,
+    const playground::Moment& moment,
+    std::string& scratch)
+{
+    using Kind = playground::Change::Kind;
+    const auto changes = [&](Kind kind, auto append) {
+        bool first = true;
+        for (std::size_t index = 0; index < moment.change_count; ++index) {
+            const playground::Change& change = step.changes[moment.first_change + index];
+            if (change.kind == kind) {
+                out += first ? "" : ",";
+                first = false;
+                append(change);
+            }
+        }
+    };
+    out += R"({"added":[)";
+    changes(Kind::added, [&](const playground::Change& change) {
+        out += R"({"key":)";
+        append_key(out, change.node);
+        out += R"(,"value":)";
+        append_number(out, change.value);
+        out += '}';
+    });
+    out += R"(],"links":[)";
+    changes(Kind::link, [&](const playground::Change& change) {
+        out += R"({"from":)";
+        append_key(out, change.node);
+        out += R"(,"to":)";
+        append_key(out, change.next);
+        out += '}';
+    });
+    out += R"(],"released":[)";
+    changes(
+        Kind::released, [&](const playground::Change& change) { append_key(out, change.node); });
+    out += R"(],"detached":[)";
+    for (std::size_t index = 0; index < moment.detached_count; ++index) {
+        out += index > 0 ? "," : "";
+        append_key(out, step.detached[moment.first_detached + index]);
+    }
+    out += R"(],"pointers":[)";
+    for (std::size_t index = 0; index < moment.pointer_count; ++index) {
+        const playground::MomentPointer& pointer = step.pointers[moment.first_pointer + index];
+        out += index > 0 ? "," : "";
+        out += R"({"name":)";
+        append_json_string(out, pointer.name);
+        out += R"(,"whose":)";
+        scratch.clear();
+        playground::append_whose(scratch, pointer);
+        append_json_string(out, scratch);
+        out += R"(,"node":)";
+        append_key(out, pointer.node);
+        out += '}';
+    }
+    out += R"(],"cost_text":")";
+    playground::append_cost_figures(out, moment.cost, cost_separator);
+    out += R"("})";
+}
+
+void append_event(
+    std::string& out,
+    const playground::Step& step,
+    const playground::TraceEvent& event,
+    std::string& scratch)
 {
     out += R"({"kind":")";
     out += playground::kind_name(event.kind);
     out += R"(","line":)";
     append_number(out, event.line);
-    out += R"(,"variable":)";
-    append_json_string(out, event.variable);
-    out += R"(,"owner":)";
-    append_json_string(out, event.owner);
     out += R"(,"node":)";
     append_node(out, event.node);
-    out += R"(,"target":)";
-    append_node(out, event.target);
-    out += R"(,"owner_node":)";
-    append_node(out, event.owner_node);
     if (event.kind == playground::EventKind::left_out) {
         out += R"(,"left_out":)";
         append_number(out, event.left_out);
@@ -149,6 +260,8 @@ void append_event(std::string& out, const playground::TraceEvent& event, std::st
     scratch.clear();
     playground::append_description(scratch, event);
     append_json_string(out, scratch);
+    out += R"(,"moment":)";
+    append_moment(out, step, event.moment, scratch);
     out += '}';
 }
 
@@ -163,6 +276,12 @@ void append_lines(std::string& out, const playground::Step& step, std::size_t wr
         out += playground::kind_name(line.kind);
         out += R"(","text":)";
         append_json_string(out, step.line_text(line));
+        if (line.kind == playground::LineKind::error) {
+            out += R"(,"line_number":)";
+            append_number(out, step.line_number);
+            out += R"(,"message":)";
+            append_json_string(out, step.line_text(line).substr(line.message));
+        }
         out += '}';
     }
 }
@@ -184,7 +303,7 @@ void append_calls(std::string& out, const playground::Step& step, std::string& s
             if (index > 0) {
                 out += ',';
             }
-            append_event(out, step.events[call.first_event + index], scratch);
+            append_event(out, step, step.events[call.first_event + index], scratch);
         }
         out += "]}";
     }
@@ -225,6 +344,40 @@ void write_list(std::string& out, const playground::DrawnList& list, std::string
     out += "]}";
 }
 
+// The step's cost, its calls summed, and its order in words; both empty
+// when the step called no list operation.
+void append_summary(
+    std::string& out, const playground::Step& step, const Session::ListFacts& before)
+{
+    out += R"(,"cost_text":")";
+    if (step.calls.empty()) {
+        out += R"(","order":"")";
+        return;
+    }
+    playground::Cost total;
+    for (const playground::Call& call : step.calls) {
+        total.links_followed += call.cost.links_followed;
+        total.nodes_allocated += call.cost.nodes_allocated;
+        total.nodes_released += call.cost.nodes_released;
+    }
+    // Digits and words only, and the escaped middle dot.
+    playground::append_cost_figures(out, total, cost_separator);
+    out += R"(","order":")";
+    playground::DrawnList facts;
+    facts.length = before.length;
+    facts.tail_on_last = before.tail_on_last;
+    playground::append_order(out, step.command, facts, total);
+    out += '"';
+}
+
+// A session whose steps hold their moments, which the page draws.
+std::unique_ptr<playground::Session> drawing_session()
+{
+    auto session = std::make_unique<playground::Session>();
+    session->set_moments(true);
+    return session;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text)
@@ -250,9 +403,7 @@ void append_json_string(std::string& out, std::string_view text)
     out += '"';
 }
 
-Session::Session()
-    : session_(std::make_unique<playground::Session>()),
-      next_session_(std::make_unique<playground::Session>())
+Session::Session() : session_(drawing_session()), next_session_(drawing_session())
 {
     answer_.reserve(answer_bytes);
     refusal_.reserve(refusal_bytes);
@@ -264,7 +415,7 @@ Session::Session()
 void Session::make_next_session()
 {
     if (!next_session_) {
-        next_session_ = std::make_unique<playground::Session>();
+        next_session_ = drawing_session();
     }
 }
 
@@ -273,30 +424,69 @@ const std::string& Session::run_line(std::string_view line)
     try {
         make_next_session();
     } catch (const std::bad_alloc&) {
-        write_step(refusal_, session_->refuse_line());
+        write_step(refusal_, list_, session_->refuse_line());
         return refusal_;
     }
     const playground::Step& step = session_->run_line(line);
     if (step.outcome == playground::LineOutcome::quit) {
         return quit(step);
     }
-    write_step(answer_, step);
+    write_step(answer_, list_, step);
+    before_ = {step.list.length, step.list.tail_on_last};
     return answer_;
 }
 
-void Session::write_step(std::string& out, const playground::Step& step)
+const std::string& Session::try_line(std::string_view line)
 {
-    write_list(list_, step.list, scratch_);
+    try {
+        if (!trial_) {
+            trial_ = drawing_session();
+        }
+        trial_->copy_from(*session_);
+        // The trial's list goes into scratch storage, so that list_json()
+        // still gives the session's own.
+        trial_list_.reserve(list_json_bytes);
+        write_step(answer_, trial_list_, trial_->run_line(line));
+    } catch (const std::bad_alloc&) {
+        // Nothing ran: the page asks nothing and runs the line for real.
+        trial_.reset();
+        answer_.clear();
+        answer_ += R"({"outcome":"out_of_memory","lines":[],"list":)";
+        answer_ += list_;
+        answer_ += R"(,"calls":[],"cost_text":"","order":""})";
+    }
+    return answer_;
+}
+
+std::string Session::demo_json() const
+{
+    std::string json = "[";
+    if (session_->demo_clears_first()) {
+        append_json_string(json, playground::spec_of(playground::CommandKind::clear).name);
+    }
+    for (const std::string_view line : playground::demo_script) {
+        json += json.size() == 1 ? "" : ",";
+        append_json_string(json, line);
+    }
+    json += ']';
+    return json;
+}
+
+void Session::write_step(std::string& out, std::string& list, const playground::Step& step)
+{
+    write_list(list, step.list, scratch_);
     out.clear();
     out += R"({"outcome":")";
     out += outcome_name(step.outcome);
     out += R"(","lines":[)";
     append_lines(out, step, 0);
     out += R"(],"list":)";
-    out += list_;
+    out += list;
     out += R"(,"calls":[)";
     append_calls(out, step, scratch_);
-    out += "]}";
+    out += "]";
+    append_summary(out, step, before_);
+    out += "}";
 }
 
 // The release lines belong to the quit step: the finished session's lines
@@ -315,8 +505,9 @@ const std::string& Session::quit(const playground::Step& step)
     // session is no command's.
     answer_ += R"(],"list":)";
     answer_ += list_;
-    answer_ += R"(,"calls":[]})";
+    answer_ += R"(,"calls":[],"cost_text":"","order":""})";
     session_ = std::move(next_session_);
+    before_ = {};
     return answer_;
 }
 
@@ -331,18 +522,8 @@ std::string commands_json()
         append_json_string(json, command.usage);
         json += R"(,"description":)";
         append_json_string(json, command.description);
-        json += '}';
-    }
-    json += ']';
-    return json;
-}
-
-std::string demo_json()
-{
-    std::string json = "[";
-    for (const std::string_view line : playground::demo_script) {
-        json += json.size() == 1 ? "" : ",";
-        append_json_string(json, line);
+        json += R"(,"changes_list":)";
+        json += command.changes_list ? "true}" : "false}";
     }
     json += ']';
     return json;
@@ -358,14 +539,8 @@ std::string parsed_line_json(std::string_view line)
         return R"({"kind":"error"})";
     }
     // The command's name as the table gives it first: `exit` reads as `quit`.
-    const auto* const named = std::find_if(
-        playground::commands.begin(),
-        playground::commands.end(),
-        [&](const playground::CommandSpec& command) {
-            return command.kind == parsed.command.kind;
-        });
     std::string json = R"({"kind":"command","command":)";
-    append_json_string(json, named->name);
+    append_json_string(json, playground::spec_of(parsed.command.kind).name);
     json += R"(,"value":)";
     append_number(json, parsed.command.value);
     json += R"(,"position":)";

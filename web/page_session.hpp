@@ -24,16 +24,36 @@ public:
     // returns the step:
     //   {"outcome": "valid" | "rejected" | "quit" | "out_of_memory",
     //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
-    //               "trace" | "cost" | "picture" | "help" | "cut", "text": ...}, ...],
-    //    "list": list_json(),
+    //               "trace" | "cost" | "picture" | "help" | "cut", "text": T}, ...],
+    //    "list": list_json(), the list after the step,
     //    "calls": [{"cost": {"links_followed", "nodes_allocated", "nodes_released"},
-    //               "events": [{"kind", "line", "variable", "owner", "node",
-    //                           "target", "owner_node", "text"}, ...]}, ...]}
-    // A node in an event is null or {"position": P, "value": V, "new": false},
-    // P counted from 1 at the head when the step began ("new": true and P 0
-    // for a node that the step allocated). `quit` ends the session as the end
-    // of the input does, with the release lines of the remaining nodes, and a
-    // new session starts with the next line as its line 1.
+    //               "events": [EVENT, ...]}, ...],
+    //    "cost_text": "links followed K \u00b7 nodes allocated A \u00b7 released R"
+    //                 (the calls summed), "order": the cost's order in words;
+    //                 both "" when the step called no list operation}
+    // An error line also has "line_number" and "message" (its text after
+    // "list_playground: line N: ").
+    //
+    // An EVENT is what one statement of the list's code did, and the memory
+    // after it:
+    //   {"kind": playground::kind_name(), "line": its line in linked_list.cpp
+    //    (0 for the playground's own), "node": {"position", "value", "new"} or
+    //    null, the node it names as its words do, ("left_out",
+    //    "left_out_moves" for a left_out event), "text": its words,
+    //    "moment": {"added": [{"key", "value"}], "links": [{"from", "to"}],
+    //               "released": [key], "detached": [key],
+    //               "pointers": [{"name", "whose", "node"}],
+    //               "cost_text": the call's cost so far}}
+    // A key names a node for the whole step: "p3" the node at position 3 when
+    // the step began, among those that "list" drew then; "more" any node
+    // past those; "n1" the step's first new node; null no node. "added",
+    // "links" and "released" are the moment's changes, which, applied in
+    // order to the list before the step, give the list after it;
+    // "detached" (the live nodes that the head no longer reaches) and
+    // "pointers" (the handles, then each running function's pointers) are
+    // whole at each moment. `quit` ends the session as the end of the input
+    // does, with the release lines of the remaining nodes, and a new session
+    // starts with the next line as its line 1.
     //
     // A call's value or release lines past kept_output_lines are counted in
     // one "cut" line, "(N more lines not shown)", so that an answer stays
@@ -56,30 +76,45 @@ public:
     //    two lines}, as the last step left it
     [[nodiscard]] const std::string& list_json() const { return list_; }
 
+    // Runs the line on a copy of the session and returns that step as
+    // run_line does, so that a front end can see what the line would do; the
+    // session is unchanged, list_json() included. When memory for the copy
+    // runs out, the answer is an out_of_memory step with no lines.
+    const std::string& try_line(std::string_view line);
+
+    // The lines that the demonstration runs now, one step each: `clear`
+    // first only when the list is not empty, as `demo` does.
+    [[nodiscard]] std::string demo_json() const;
+
+    // What the words of a step's cost need of the list that it ran on.
+    struct ListFacts {
+        std::size_t length = 0;
+        bool tail_on_last = true;
+    };
+
 private:
     // Makes the session that the next `quit` starts, after a `quit`.
     void make_next_session();
-    // Writes the list into list_, then the whole step into `out`.
-    void write_step(std::string& out, const playground::Step& step);
+    // Writes the step's list into `list`, then the whole step into `out`.
+    void write_step(std::string& out, std::string& list, const playground::Step& step);
     const std::string& quit(const playground::Step& step);
 
     std::unique_ptr<playground::Session> session_;
     // The session that the next `quit` starts, made before the old one ends,
     // so that `quit` takes no memory.
     std::unique_ptr<playground::Session> next_session_;
+    std::unique_ptr<playground::Session> trial_;  // try_line's copy, made when first asked
+    ListFacts before_;                            // the list that the next line runs on
     std::string answer_;
     std::string refusal_;  // for a line refused unread, reserved once
     std::string list_;
+    std::string trial_list_;
     std::string scratch_;  // a line of the picture or an event's description
 };
 
 // The command table as JSON, for the page's help:
 //   [{"name": ..., "usage": ..., "description": ...}, ...]
 std::string commands_json();
-
-// The demonstration's script, for a page that runs it a line at a time:
-//   ["head 10", ...]
-std::string demo_json();
 
 // What a line would run, read without running it, so that the page can ask
 // about a step before it runs:

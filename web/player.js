@@ -1,169 +1,94 @@
-// Plays a step: turns the events that the list's code reported into moments
-// (scenes) to draw one after the other, beside the line of code that each
-// came from, and runs them at the chosen speed, forwards and backwards.
+// Plays a step: applies the moment that the step's record gives with each
+// event to the scene before it, from the list before the step, and runs the
+// scenes at the chosen speed, forwards and backwards, beside the line of code
+// that each came from.
 'use strict';
 
 window.StepPlayer = (function () {
-  const keyOf = window.ListDrawing.keyOf;
+  const drawing = window.ListDrawing;
   const delays = {slow: 1600, normal: 850, fast: 380, instant: 0};
+  // Events of the playground's own, not of the list's code: the pointers
+  // that they move are the playground's moves.
+  const playgroundKinds = new Set(['tail_on_first', 'tail_off_released']);
 
-  function copyScene(state) {
-    return {...state, pointers: new Map(state.pointers), links: new Map(state.links),
-      ghosts: state.ghosts.map((ghost) => ({...ghost})), gone: new Set(state.gone)};
+  // The scene after one more moment. Only layout hints are worked out here:
+  // where each node apart was, so that it stays near there.
+  function apply(previous, moment, event, releaseLines) {
+    const scene = drawing.copyScene(previous);
+    const chainBefore = drawing.chainOf(previous);
+    // A node released at the moment before is gone now.
+    for (const key of previous.released) {
+      scene.nodes.delete(key);
+      scene.links.delete(key);
+      scene.releaseText.delete(key);
+    }
+    scene.released = new Set();
+    scene.changed = new Set();
+    for (const {key, value} of moment.added) {
+      scene.nodes.set(key, {kind: 'node', text: String(value)});
+      scene.links.set(key, null);
+      scene.allocated.add(key);
+    }
+    for (const {from, to} of moment.links) {
+      scene.links.set(from, to);
+      scene.changed.add(from);
+    }
+    // Only what the scene holds can be drawn: a page whose list before the
+    // step is not the session's (its module run from elsewhere) draws less.
+    for (const key of moment.released.filter((each) => scene.nodes.has(each))) {
+      scene.released.add(key);
+      scene.links.delete(key);
+      scene.releaseText.set(key, releaseLines.shift() || '');
+    }
+    scene.detached = new Set(moment.detached);
+    scene.pointers = moment.pointers.map((pointer) => ({...pointer}));
+    scene.playground = new Set();
+    if (playgroundKinds.has(event.kind)) {
+      const was = (pointer) => previous.pointers.find((other) => other.name === pointer.name &&
+        other.whose === pointer.whose);
+      for (const pointer of scene.pointers) {
+        if ((was(pointer) || {}).node !== pointer.node) scene.playground.add(pointer.name);
+      }
+    }
+    const chain = drawing.chainOf(scene);
+    const onChain = scene.pointers.find((pointer) => pointer.name !== 'head' &&
+      pointer.name !== 'tail' && chain.includes(pointer.node));
+    for (const key of scene.nodes.keys()) {
+      if (chain.includes(key)) {
+        scene.near.delete(key);
+      } else if (chainBefore.includes(key)) {
+        // Lifted out of the chain: over the place that it had.
+        const place = chainBefore.indexOf(key);
+        scene.near.set(key, place > 0 ? chainBefore[place - 1] : null);
+      } else if (!scene.near.has(key)) {
+        // New: after the node that the code points to.
+        scene.near.set(key, onChain ? onChain.node : null);
+      }
+    }
+    return scene;
   }
 
-  // Where a node allocated in the step will be linked: after the node whose
-  // next takes it, or before the first node when the head does.
-  function placeOfNewNode(events, from) {
-    for (let index = from; index < events.length; index += 1) {
-      const event = events[index];
-      if (event.kind === 'linked' && event.target && event.target.new && event.node) {
-        return event.node.position;
-      }
-      if (event.kind === 'handle' && event.node && event.node.new) return 0;
-    }
-    return 0;
-  }
-
-  // The node whose next holds the node `key`: the one relinked to it in the
-  // step, or else the one before it in the chain.
-  function ownerOf(state, key) {
-    for (const [owner, target] of state.links) {
-      if (target === key) return owner;
-    }
-    const position = Number(key.slice(1));
-    const before = 'p' + (position - 1);
-    return key.startsWith('p') && position > 1 && !state.links.has(before) ? before : null;
-  }
-
-  // The state after one more event of the call whose list, when it began,
-  // was `list`.
-  function apply(state, event, index, events, list, releaseLines) {
-    const key = (reference) => keyOf(reference, list);
-    const dropNewNodePointer = () => state.pointers.delete('node');
-    state.changed = null;
-    state.highlight = null;
-    switch (event.kind) {
-      case 'started':
-      case 'moved':
-      case 'moved_back':
-        state.pointers.set(event.variable, key(event.node));
-        // A node's destructor walks with its own next, the first node's
-        // when the list is cleared: moving it relinks that node.
-        if (event.variable === 'next') {
-          state.links.set('p1', key(event.node));
-          state.changed = 'p1';
-        }
-        break;
-      case 'took': {
-        state.pointers.set(event.variable, key(event.node));
-        // The owning next that held the node gives it up.
-        const owner = ownerOf(state, key(event.node));
-        if (owner) {
-          state.links.set(owner, null);
-          state.changed = owner;
-        }
-        break;
-      }
-      case 'allocated':
-        state.newNode = {value: event.node.value, after: placeOfNewNode(events, index)};
-        state.pointers.set(event.variable, 'new');
-        break;
-      case 'linked': {
-        // A next that takes a node of the chain takes it from the next that
-        // held it (a move); the head handle only shares its node.
-        const owner = event.target && !event.target.new ? ownerOf(state, key(event.target)) : null;
-        if (owner && owner !== key(event.node)) state.links.set(owner, null);
-        state.links.set(key(event.node), key(event.target));
-        state.changed = key(event.node);
-        if (event.target && event.target.new && event.variable !== 'node') dropNewNodePointer();
-        break;
-      }
-      case 'handle':
-        state.pointers.set(event.variable, key(event.node));
-        if (event.node && event.node.new) dropNewNodePointer();
-        break;
-      case 'unlinked': {
-        const owner = event.owner_node ? key(event.owner_node) : null;
-        if (owner) {
-          state.links.set(owner, key(event.target));
-          state.changed = owner;
-        } else {
-          state.pointers.set(event.owner, key(event.target));
-        }
-        state.links.set(key(event.node), null);
-        break;
-      }
-      case 'released': {
-        const released = key(event.node);
-        state.ghosts.push({key: released, value: event.node.value, releasedAt: index,
-          position: event.node.position, line: releaseLines.shift() || ''});
-        for (const [name, target] of state.pointers) {
-          if (target === released && name !== 'head' && name !== 'tail') state.pointers.delete(name);
-        }
-        break;
-      }
-      case 'printed':
-        state.highlight = key(event.node);
-        break;
-      case 'tail_on_first':
-      case 'tail_off_released':
-        state.pointers.set('tail', key(event.node));
-        break;
-      default:  // left_out: the events in between are not kept
-        break;
-    }
-    // A released node stays a ghost for the event after its release.
-    for (const ghost of state.ghosts.filter((each) => each.releasedAt < index - 1)) {
-      state.gone.add(ghost.key);
-    }
-    state.ghosts = state.ghosts.filter((each) => each.releasedAt >= index - 1);
-  }
-
-  // The moments of a step: the list before it, one per event, and the list
-  // after it. Each is {scene, line, text, words}: the words read the list as
-  // the drawing's text alternative.
+  // The frames of a step: the list before it, one per event (its moment
+  // applied to the frame before), and the list after it. Each is
+  // {scene, line, text, words, cost_text, settled?}; the words say what
+  // that frame draws.
   function moments(step, before) {
     const after = step.list;
     const events = step.calls.flatMap((call) => call.events);
-    const frames = [];
-    if (events.length === 0) return frames;
-    const changesNodes = events.some((event) => event.kind === 'allocated' ||
-      event.kind === 'released');
+    if (events.length === 0) return [];
     const releaseLines = step.lines.filter((line) => line.kind === 'release')
       .map((line) => line.text);
-    // Positions name the nodes as the call began; only the first call of a
-    // step is sure to begin on the list drawn before it, so the calls after
-    // it (`demo`'s) show their code on the list as it ends.
-    const firstCall = step.calls.find((call) => call.events.length > 0);
-    const state = window.ListDrawing.restingScene(before);
-    state.lane = changesNodes;
-    state.settled = false;
-    // Until the step ends, the words say what the list was.
-    const wordsBefore = window.ListDrawing.describe(before);
-    const wordsAfter = window.ListDrawing.describe(after);
-    frames.push({scene: copyScene(state), line: 0, text: 'Before the step', words: wordsBefore});
-    firstCall.events.forEach((event, index) => {
-      apply(state, event, index, firstCall.events, before, releaseLines);
-      frames.push({scene: copyScene(state), line: event.line, text: event.text, event,
-        words: wordsBefore});
-    });
-    for (const call of step.calls) {
-      if (call === firstCall) continue;
-      for (const event of call.events) {
-        frames.push({scene: window.ListDrawing.restingScene(after), line: event.line,
-          text: event.text, event, words: wordsAfter});
-      }
+    let scene = drawing.restingScene(before);
+    scene.settled = false;
+    const frames = [{scene, line: 0, text: 'Before the step', words: drawing.describe(before),
+      cost_text: ''}];
+    for (const event of events) {
+      scene = apply(scene, event.moment, event, releaseLines);
+      frames.push({scene, line: event.line, text: event.text, event,
+        words: drawing.describeScene(scene), cost_text: event.moment.cost_text});
     }
-    const settled = window.ListDrawing.restingScene(after);
-    // A node released by the last event floats over the place that it had.
-    const lastIndex = firstCall.events.length - 1;
-    const lastCall = step.calls[step.calls.length - 1] === firstCall;
-    settled.ghosts = lastCall ? state.ghosts.filter((ghost) => ghost.releasedAt === lastIndex)
-      .map((ghost) => ({...ghost, at: keyOf({position: ghost.position}, after)})) : [];
-    settled.lane = settled.ghosts.length > 0;
-    frames.push({scene: settled, line: 0, text: 'After the step', settled: true,
-      words: wordsAfter});
+    frames.push({scene: drawing.restingScene(after), line: 0, text: 'After the step',
+      settled: true, words: drawing.describe(after), cost_text: step.cost_text});
     return frames;
   }
 

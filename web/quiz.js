@@ -1,11 +1,11 @@
 // "Ask me first": before a line that changes the list runs, the page asks
-// what it will do; the line runs once answered, and the answer is marked
-// against what the step did, with a tally for the session.
+// what it will do; the line runs once answered, and the answer is marked,
+// with a tally for the session. The question and its answer come from the
+// step that the line makes on a copy of the session, tried before it runs.
 'use strict';
 
 (function () {
-  // The commands that change the list (or may, given their position).
-  const changingCommands = new Set(['head', 'tail', 'at', 'delete', 'clear', 'demo']);
+  const {element, plural} = window.Dom;
 
   const prompts = {
     list: 'What will the list be?',
@@ -27,30 +27,35 @@
     links: 'Type one whole number, 0 or more.',
   };
 
-  // Which question a line asks before it runs, from what it would run and
-  // the list before it; null when it asks none.
-  function chooseQuestion(parsed, list) {
-    if (!parsed || parsed.kind !== 'command' || !changingCommands.has(parsed.command)) return null;
-    const length = list.length;
-    const position = parsed.position;
-    switch (parsed.command) {
-    case 'delete':
-      return position >= 1 && position <= length ? 'released' : 'change';
-    case 'at':
-      if (position < 1 || position > length + 1) return 'change';
-      break;
-    case 'tail':
-      if (length > 0 && !list.tail_on_last) return 'links';
-      break;
-    case 'clear':
-    case 'demo':
-      // Their list afterwards does not hang on the one before.
-      return 'list';
-    default:
-      break;
+  const sum = (step, figure) => step.calls.reduce((total, call) => total + call.cost[figure], 0);
+
+  function releasedValues(step) {
+    return step.calls.flatMap((call) => call.events)
+      .filter((event) => event.kind === 'released' && event.node).map((event) => event.node.value);
+  }
+
+  function sameList(before, after) {
+    return before.length === after.length && before.more === after.more &&
+      before.values.length === after.values.length &&
+      before.values.every((value, index) => value === after.values[index]);
+  }
+
+  // Which question a line asks, from the step that it makes (`tried`) on the
+  // list before it; null when it asks none.
+  function chooseQuestion(tried, list) {
+    if (tried.outcome !== 'valid') return null;
+    if (sameList(list, tried.list)) return 'change';
+    const released = sum(tried, 'nodes_released');
+    const allocated = sum(tried, 'nodes_allocated');
+    if (released === 1 && allocated === 0 && releasedValues(tried).length === 1) return 'released';
+    // A tail handle off the last node walks to it before the new node is linked.
+    if (released === 0 && allocated === 1 && list.length > 0 && !list.tail_on_last &&
+        tried.list.tail_on_last) {
+      return 'links';
     }
-    // A list cut short in the drawing cannot be told in full: no question.
-    return list.more > 0 ? null : 'list';
+    // A list cut short in the drawing cannot be told in full, unless the
+    // step released all of it first (clear, demo).
+    return list.more > 0 && released < list.length ? null : 'list';
   }
 
   // The whole numbers of an answer, or null when it holds anything else.
@@ -64,12 +69,6 @@
     return words.map(Number);
   }
 
-  function sameList(before, after) {
-    return before.length === after.length && before.more === after.more &&
-      before.values.length === after.values.length &&
-      before.values.every((value, index) => value === after.values[index]);
-  }
-
   function describeValues(values) {
     return values.length === 0 ? 'empty' : values.join(' ');
   }
@@ -80,29 +79,10 @@
       : list.values.join(' ');
   }
 
-  function releasedValue(step) {
-    for (const call of step.calls) {
-      const event = call.events.find((candidate) => candidate.kind === 'released');
-      if (event && event.node) return event.node.value;
-    }
-    const prefix = ' memory is free for node with data ';
-    const line = step.lines.find((candidate) => candidate.kind === 'release' &&
-      candidate.text.startsWith(prefix));
-    return line ? Number(line.text.slice(prefix.length)) : null;
-  }
-
-  function linksFollowed(step) {
-    return step.calls.reduce((sum, call) => sum + call.cost.links_followed, 0);
-  }
-
-  function plural(count, word) {
-    return count + ' ' + word + (count === 1 ? '' : 's');
-  }
-
-  // What the step did, for the question asked: {truth, matches(answer)};
-  // null when the step cannot say (it ran out of memory, say).
+  // The right answer to the question, from the step that the line makes:
+  // the truth, how an answer is said back, whether it matches, and the
+  // verdict on a wrong one.
   function rightAnswer(kind, step, listBefore) {
-    if (step.outcome !== 'valid') return null;
     const list = step.list;
     switch (kind) {
     case 'list': {
@@ -111,44 +91,28 @@
       const matches = (values) => values.length === list.length &&
         list.values.every((value, index) => value === values[index]);
       return {said: describeValues, matches,
-        right: () => 'Right: ' + (list.length === 0 ? 'the list is empty' : describeList(list)),
+        truth: list.length === 0 ? 'the list is empty' : describeList(list),
         wrong: (said) => 'Not quite: the list is ' + describeList(list) + '; you said ' + said};
     }
     case 'released': {
-      const value = releasedValue(step);
-      if (value === null) return null;
+      const [value] = releasedValues(step);
       return {said: (values) => String(values[0]), matches: (values) => values[0] === value,
-        right: () => 'Right: ' + value + ' is released',
+        truth: value + ' is released',
         wrong: (said) => 'Not quite: ' + value + ' is released; you said ' + said};
     }
     case 'links': {
-      const links = linksFollowed(step);
+      const links = sum(step, 'links_followed');
       return {said: (values) => String(values[0]), matches: (values) => values[0] === links,
-        right: () => 'Right: the walk follows ' + plural(links, 'link'),
+        truth: 'the walk follows ' + plural(links, 'link'),
         wrong: (said) => 'Not quite: the walk follows ' + plural(links, 'link') + '; you said ' + said};
     }
     default: {
       const changed = !sameList(listBefore, list);
       const truth = changed ? 'the list changes' : 'nothing changes';
-      return {said: (yes) => (yes ? 'Yes' : 'No'), matches: (yes) => yes === changed,
-        right: () => 'Right: ' + truth,
+      return {said: (yes) => (yes ? 'Yes' : 'No'), matches: (yes) => yes === changed, truth,
         wrong: (said) => 'Not quite: ' + truth + '; you said ' + said};
     }
     }
-  }
-
-  function shownWithoutAnswer(kind, step, listBefore) {
-    const answer = rightAnswer(kind, step, listBefore);
-    const right = answer ? answer.right().replace(/^Right: /, '') : 'the step did not run in full';
-    return 'Shown without an answer, not counted: ' + right;
-  }
-
-  function element(name, attributes, parent, text) {
-    const made = document.createElement(name);
-    for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, value);
-    if (text !== undefined) made.textContent = text;
-    if (parent) parent.appendChild(made);
-    return made;
   }
 
   function addQuiz(page) {
@@ -196,7 +160,8 @@
       observer.observe(commandLine, {attributes: true, attributeFilter: ['disabled']});
     }
 
-    function ask(line, kind, listBefore) {
+    // Asks the question `kind` about the line; `expected` is its right answer.
+    function ask(line, kind, expected) {
       return new Promise((resolve) => {
         verdict.textContent = '';
         verdict.className = 'quiz-verdict';
@@ -241,15 +206,15 @@
 
         function answer(said) {
           close((step) => {
-            const truth = rightAnswer(kind, step, listBefore);
-            if (!truth) {
+            if (step.outcome !== 'valid') {
               showVerdict('The step did not run in full, so this answer is not counted.', null);
               return;
             }
             answered += 1;
-            const isRight = truth.matches(said);
+            const isRight = expected.matches(said);
             if (isRight) right += 1;
-            showVerdict(isRight ? truth.right() : truth.wrong(truth.said(said)),
+            showVerdict(isRight ? 'Right: ' + expected.truth
+              : expected.wrong(expected.said(said)),
               isRight ? 'right' : 'wrong');
           });
           returnFocus();
@@ -274,7 +239,9 @@
           answerButtons[1].addEventListener('click', () => answer(false));
         }
         showButton.addEventListener('click', () => {
-          close((step) => showVerdict(shownWithoutAnswer(kind, step, listBefore), null));
+          close((step) => showVerdict('Shown without an answer, not counted: ' +
+            (step.outcome === 'valid' ? expected.truth
+              : 'the step did not run in full'), null));
           returnFocus();
         });
 
@@ -288,9 +255,18 @@
       if (!toggle.checked && pending) pending.close(null);
     });
 
-    page.setGate((line, parsed, listBefore) => {
-      const kind = toggle.checked ? chooseQuestion(parsed, listBefore) : null;
-      return kind ? ask(line, kind, listBefore) : Promise.resolve(null);
+    const changesList = new Set(page.commands.filter((command) => command.changes_list)
+      .map((command) => command.name));
+
+    page.setGate((line, listBefore) => {
+      if (!toggle.checked) return Promise.resolve(null);
+      const parsed = page.parseLine(line);
+      if (!parsed || parsed.kind !== 'command' || !changesList.has(parsed.command)) {
+        return Promise.resolve(null);
+      }
+      const tried = page.tryLine(line);
+      const kind = tried && chooseQuestion(tried, listBefore);
+      return kind ? ask(line, kind, rightAnswer(kind, tried, listBefore)) : Promise.resolve(null);
     });
   }
 

@@ -15,15 +15,7 @@
   // Copy link and leaving the page bring it up to date at once.
   const fragmentDelay = 1000;
 
-  function element(name, attributes, parent) {
-    const made = document.createElement(name);
-    for (const [key, value] of Object.entries(attributes)) {
-      if (key === 'text') made.textContent = value;
-      else made.setAttribute(key, value);
-    }
-    if (parent) parent.appendChild(made);
-    return made;
-  }
+  const {element, count, plural, linesOf} = window.Dom;
 
   // The script as a fragment: "#script=" and its lines joined with "\n",
   // percent-encoded. A lone surrogate, which cannot be encoded, becomes
@@ -51,15 +43,6 @@
     return {lines: text === '' ? [] : text.split('\n')};
   }
 
-  // A script file's lines, split on \n, \r\n or \r; a last line ending
-  // with its newline adds no empty line after it.
-  function linesOfText(text) {
-    if (text === '') return [];
-    const lines = text.split(/\r\n|\r|\n/);
-    if (lines[lines.length - 1] === '') lines.pop();
-    return lines;
-  }
-
   function download(fileName, text, type) {
     const url = URL.createObjectURL(new Blob([text], {type}));
     const link = element('a', {href: url, download: fileName});
@@ -71,33 +54,28 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  function plural(count, word) {
-    return count.toLocaleString('en') + ' ' + word + (count === 1 ? '' : 's');
-  }
-
   function start(page) {
     const container = document.getElementById('share');
     const buttons = element('div', {class: 'share-buttons'}, container);
-    const copyButton = element('button', {type: 'button', text: 'Copy link'}, buttons);
-    const downloadButton = element('button', {type: 'button', text: 'Download script'}, buttons);
-    const openButton = element('button', {type: 'button', text: 'Open script'}, buttons);
-    const exportButton = element('button', {type: 'button', text: 'Export SVG'}, buttons);
+    const copyButton = element('button', {type: 'button'}, buttons, 'Copy link');
+    const downloadButton = element('button', {type: 'button'}, buttons, 'Download script');
+    const openButton = element('button', {type: 'button'}, buttons, 'Open script');
+    const exportButton = element('button', {type: 'button'}, buttons, 'Export SVG');
     const fileInput = element('input', {type: 'file', accept: '.txt,text/plain',
       'aria-label': 'Script file to open'}, buttons);
     fileInput.hidden = true;
 
     const progressRow = element('div', {class: 'share-progress'}, container);
-    const progressLabel = element('label', {for: 'share-progress', text: 'Replaying'}, progressRow);
+    const progressLabel = element('label', {for: 'share-progress'}, progressRow, 'Replaying');
     const progress = element('progress', {id: 'share-progress', value: '0', max: '1'}, progressRow);
     progressRow.hidden = true;
 
     const linkRow = element('div', {class: 'share-link'}, container);
-    element('label', {for: 'share-link-field', text: 'The link, to copy by hand'}, linkRow);
+    element('label', {for: 'share-link-field'}, linkRow, 'The link, to copy by hand');
     const linkField = element('input', {id: 'share-link-field', type: 'text', readonly: '',
       spellcheck: 'false', 'aria-describedby': 'share-link-hint'}, linkRow);
-    element('p', {id: 'share-link-hint', class: 'share-hint',
-      text: 'The browser did not let the page copy it: press Ctrl+C (⌘C on a Mac) to copy it.'},
-    linkRow);
+    element('p', {id: 'share-link-hint', class: 'share-hint'}, linkRow,
+      'The browser did not let the page copy it: press Ctrl+C (⌘C on a Mac) to copy it.');
     linkRow.hidden = true;
 
     // Shown instead of copying a link too long to open; Download script,
@@ -157,12 +135,11 @@
       if (notRun.length === 0) return;
       rejectedHeading.textContent = 'Lines of ' + source + ' that were not run:';
       for (const entry of notRun.slice(0, shownRejections)) {
-        element('li', {text: entry.text}, rejectedList);
+        element('li', {}, rejectedList, entry.text);
       }
       if (notRun.length > shownRejections) {
-        element('li', {class: 'share-more',
-          text: '… and ' + (notRun.length - shownRejections) + ' more, in the log.'},
-        rejectedList);
+        element('li', {class: 'share-more'}, rejectedList,
+          '… and ' + (notRun.length - shownRejections) + ' more, in the log.');
       }
     }
 
@@ -225,8 +202,8 @@
       linkRow.hidden = true;
       showTooLong('');
       if (url.length > largestLinkBytes) {
-        showTooLong('The link has ' + url.length.toLocaleString('en') + ' characters: a ' +
-          'browser opens a link of more than 2 MiB (' + largestLinkBytes.toLocaleString('en') +
+        showTooLong('The link has ' + count(url.length) + ' characters: a ' +
+          'browser opens a link of more than 2 MiB (' + count(largestLinkBytes) +
           ' characters) as an empty page, so it was not copied. Download script keeps the ' +
           'session: list_playground runs it.');
         page.setStatus('The link is too long for a browser to open: use Download script instead.');
@@ -262,8 +239,8 @@
     async function openFile(file) {
       if (file.size > largestScriptBytes) {
         page.setStatus('Did not open ' + file.name + ': it has ' +
-          file.size.toLocaleString('en') + ' bytes, and a script may be at most 1 MiB (' +
-          largestScriptBytes.toLocaleString('en') + ' bytes).');
+          count(file.size) + ' bytes, and a script may be at most 1 MiB (' +
+          count(largestScriptBytes) + ' bytes).');
         return;
       }
       let text;
@@ -273,7 +250,7 @@
         page.setStatus('Could not read ' + file.name + ': ' + error.message);
         return;
       }
-      await replay(linesOfText(text), file.name);
+      await replay(linesOf(text), file.name);
     }
 
     copyButton.addEventListener('click', copyLink);

@@ -54,15 +54,12 @@ window.SessionTimeline = (function () {
       const items = [];
       for (let number = Math.max(1, shown - around); number <= Math.min(count, shown + around);
         number += 1) {
-        const item = document.createElement('li');
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.className = 'timeline-command';
-        button.dataset.number = number;
-        button.textContent = `${number}  ${history[number - 1].line.trim() || '(blank)'}`;
+        const item = window.Dom.element('li');
+        const text = `${number}  ${history[number - 1].line.trim() || '(blank)'}`;
+        const button = window.Dom.element('button', {type: 'button', class: 'timeline-command',
+          'data-number': number}, item, text);
         if (number === shown) button.setAttribute('aria-current', 'step');
         if (history[number - 1].outcome === 'rejected') button.classList.add('rejected');
-        item.appendChild(button);
         items.push(item);
       }
       list.replaceChildren(...items);

@@ -1,0 +1,190 @@
+#include "moment_check.hpp"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace moment_check {
+
+namespace {
+
+using playground::Change;
+using playground::NodeKey;
+
+struct Node {
+    std::optional<int> value;  // none for the nodes past the drawn ones
+    NodeKey next;
+    bool released = false;
+};
+
+std::string name(const NodeKey& key)
+{
+    switch (key.kind) {
+    case NodeKey::Kind::none:
+        return "null";
+    case NodeKey::Kind::drawn:
+        return "p" + std::to_string(key.number);
+    case NodeKey::Kind::beyond:
+        return "more";
+    case NodeKey::Kind::added:
+        return "n" + std::to_string(key.number);
+    }
+    return "?";
+}
+
+struct KeyOrder {
+    bool operator()(const NodeKey& left, const NodeKey& right) const
+    {
+        return left.kind != right.kind ? left.kind < right.kind : left.number < right.number;
+    }
+};
+
+class Memory {
+public:
+    explicit Memory(const playground::DrawnList& before)
+    {
+        const std::size_t drawn = before.values.size();
+        for (std::size_t position = 1; position <= drawn; ++position) {
+            nodes_[{NodeKey::Kind::drawn, position}] = {
+                before.values[position - 1],
+                position < drawn  ? NodeKey{NodeKey::Kind::drawn, position + 1}
+                : before.more > 0 ? NodeKey{NodeKey::Kind::beyond, 0}
+                                  : NodeKey{},
+                false};
+        }
+        if (before.more > 0) {
+            nodes_[{NodeKey::Kind::beyond, 0}] = {};
+        }
+    }
+
+    // Empty, or what is wrong with the key.
+    std::string check(const NodeKey& key, const char* where) const
+    {
+        if (key.kind == NodeKey::Kind::none || nodes_.count(key) > 0) {
+            return {};
+        }
+        return std::string(where) + " names " + name(key) + ", no node of the step";
+    }
+
+    std::string apply(const Change& change)
+    {
+        if (change.kind == Change::Kind::added) {
+            if (change.node.kind != NodeKey::Kind::added || nodes_.count(change.node) > 0) {
+                return "a new node keyed " + name(change.node);
+            }
+            nodes_[change.node] = {change.value, {}, false};
+            return {};
+        }
+        if (std::string problem = check(change.node, "a change"); !problem.empty()) {
+            return problem;
+        }
+        if (change.node.kind == NodeKey::Kind::none) {
+            return "a change to null";
+        }
+        Node& node = nodes_[change.node];
+        if (change.kind == Change::Kind::released) {
+            node.released = true;
+            return {};
+        }
+        node.next = change.next;
+        return check(change.next, "a link");
+    }
+
+    // The values from `head` on, up to the nodes past the drawn ones; false
+    // in `whole` when the chain reaches those.
+    std::vector<int> chain(NodeKey key, bool& whole) const
+    {
+        std::vector<int> values;
+        whole = true;
+        while (key.kind != NodeKey::Kind::none && values.size() <= nodes_.size()) {
+            if (key.kind == NodeKey::Kind::beyond) {
+                whole = false;
+                break;
+            }
+            const Node& node = nodes_.at(key);
+            values.push_back(node.value.value_or(0));
+            key = node.next;
+        }
+        return values;
+    }
+
+    [[nodiscard]] std::optional<int> value(const NodeKey& key) const
+    {
+        const auto found = nodes_.find(key);
+        return found == nodes_.end() ? std::nullopt : found->second.value;
+    }
+
+private:
+    std::map<NodeKey, Node, KeyOrder> nodes_;
+};
+
+std::string compare(
+    const Memory& memory,
+    const playground::DrawnList& after,
+    const NodeKey& head,
+    const NodeKey& tail)
+{
+    bool whole = true;
+    const std::vector<int> values = memory.chain(head, whole);
+    const std::size_t compared = std::min(values.size(), after.values.size());
+    if (!std::equal(
+            values.begin(),
+            values.begin() + static_cast<std::ptrdiff_t>(compared),
+            after.values.begin()) ||
+        (whole && after.more == 0 && values.size() != after.values.size())) {
+        return "the last moment's chain is not the list after the step";
+    }
+    if (after.tail_position == 0
+            ? tail.kind != NodeKey::Kind::none
+            : tail.kind != NodeKey::Kind::beyond && memory.value(tail) != after.tail_value) {
+        return "the last moment's tail is not the tail after the step";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string problems(const playground::DrawnList& before, const playground::Step& step)
+{
+    Memory memory(before);
+    NodeKey head;
+    NodeKey tail;
+    bool any = false;
+    for (const playground::TraceEvent& event : step.events) {
+        const playground::Moment& moment = event.moment;
+        for (std::size_t index = 0; index < moment.change_count; ++index) {
+            if (std::string problem = memory.apply(step.changes.at(moment.first_change + index));
+                !problem.empty()) {
+                return problem;
+            }
+        }
+        for (std::size_t index = 0; index < moment.detached_count; ++index) {
+            if (std::string problem =
+                    memory.check(step.detached.at(moment.first_detached + index), "detached");
+                !problem.empty()) {
+                return problem;
+            }
+        }
+        for (std::size_t index = 0; index < moment.pointer_count; ++index) {
+            const playground::MomentPointer& pointer =
+                step.pointers.at(moment.first_pointer + index);
+            if (std::string problem = memory.check(pointer.node, "a pointer"); !problem.empty()) {
+                return problem + " (" + std::string(pointer.name) + ")";
+            }
+            if (pointer.name == "head" && pointer.whose != playground::Whose::local) {
+                head = pointer.node;
+            } else if (pointer.name == "tail" && pointer.whose != playground::Whose::local) {
+                tail = pointer.node;
+            }
+        }
+        any = true;
+    }
+    // A step that calls no operation changes nothing; nor does the release
+    // that a failed step, or `quit`, leaves to the session.
+    if (!any || step.outcome != playground::LineOutcome::valid) {
+        return {};
+    }
+    return compare(memory, step.list, head, tail);
+}
+
+}  // namespace moment_check
