@@ -6,11 +6,12 @@
 // rejected line gets exactly one printable error line and changes nothing;
 // that every step is flushed; and at the end the release lines and that
 // every allocation was given back. Half of the inputs run in trace mode, and
-// in both modes every call's cost is checked against the model's, its events
-// against the bound, the nodes they name against the list before the step,
-// their moments (applied to the list before the step as the page draws it,
-// they give the list after it, and every key and pointer names a node of
-// the step), and in trace mode its trace and cost lines.
+// half, across those, record the moments that the page draws. Every call's
+// cost is checked against the model's, its events against the bound, the
+// nodes they name against the list before the step, its moments when
+// recorded (applied to the list before the step as the page draws it, they
+// give the list after it, and every key and pointer names a node of the
+// step), and in trace mode its trace and cost lines.
 //
 // An input holds up to thousands of lines, so the checks of one step cost no
 // more than the step itself: the expected text is built in reused storage,
@@ -487,12 +488,12 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // does, the session passes a long step's lines on while it runs, and they
 // are written and checked with the rest of the step.
 struct Run final : playground::LineOutlet {
-    Run(bool traced, std::ostream& written_out, std::ostream& written_errors)
+    Run(bool traced, bool moments, std::ostream& written_out, std::ostream& written_errors)
         : session(playground::Echo::on, traced ? playground::Trace::on : playground::Trace::off),
           trace_on(traced), out(written_out), error_stream(written_errors)
     {
         session.set_line_outlet(this);
-        session.set_moments(true);
+        session.set_moments(moments);
     }
 
     void take_lines(const playground::Step& step, std::size_t count) override
@@ -599,13 +600,13 @@ protected:
     std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
 };
 
-void run_session(playground::LineReader& reader, bool traced)
+void run_session(playground::LineReader& reader, bool traced, bool moments)
 {
     list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
     Discard discarded;
     std::ostream error_stream(&discarded);
-    Run run(traced, out, error_stream);
+    Run run(traced, moments, out, error_stream);
     std::size_t line_number = 0;
     while (const std::optional<std::string_view> line = reader.next()) {
         ++line_number;
@@ -632,9 +633,11 @@ void run_session(playground::LineReader& reader, bool traced)
         const playground::Step& step = run.session.run_line(*line);
         run.write_step(step);
         check(
-            moment_check::problems(run.drawn, step).empty(),
+            !moments || moment_check::problems(run.drawn, step).empty(),
             "the moments, applied to the list before, do not give the list after");
-        run.drawn = step.list;
+        if (moments) {
+            run.drawn = step.list;
+        }
         check(written.all_flushed(), "the step left output unflushed");
         check(run.session.line_number() == line_number, "the line number is off");
 
@@ -662,8 +665,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): the fuzzer's interface
         std::stringbuf input(std::string(data, data + size), std::ios::in);
         playground::LineReader reader(input);
-        // Half of the inputs, as the fuzzer varies their length, in trace mode.
-        run_session(reader, size % 2 == 1);
+        // Half of the inputs, as the fuzzer varies their length, in trace
+        // mode, and half, across those, with the moments that the page draws.
+        run_session(reader, size % 2 == 1, size % 4 >= 2);
     }
     check(
         allocation_counter::allocations() - allocations_before ==

@@ -1,6 +1,6 @@
 #include "moment_check.hpp"
 
-#include <map>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -12,6 +12,7 @@ using playground::Change;
 using playground::NodeKey;
 
 struct Node {
+    bool exists = false;
     std::optional<int> value;  // none for the nodes past the drawn ones
     NodeKey next;
     bool released = false;
@@ -32,12 +33,33 @@ std::string name(const NodeKey& key)
     return "?";
 }
 
-struct KeyOrder {
-    bool operator()(const NodeKey& left, const NodeKey& right) const
-    {
-        return left.kind != right.kind ? left.kind < right.kind : left.number < right.number;
+// Where a key's node is kept: the nodes past the drawn ones first, then the
+// drawn ones, then the new ones; a step names no more (no allocation, as
+// the fuzzer checks every step).
+constexpr std::size_t most_keys =
+    1 + playground::picture_whole_up_to + playground::max_tracked_nodes;
+
+std::optional<std::size_t> slot_of(const NodeKey& key)
+{
+    std::size_t slot = most_keys;
+    switch (key.kind) {
+    case NodeKey::Kind::none:
+        break;
+    case NodeKey::Kind::beyond:
+        slot = 0;
+        break;
+    case NodeKey::Kind::drawn:
+        slot = key.number;
+        break;
+    case NodeKey::Kind::added:
+        slot = playground::picture_whole_up_to + key.number;
+        break;
     }
-};
+    if (slot == 0 ? key.kind != NodeKey::Kind::beyond : slot >= most_keys || key.number == 0) {
+        return std::nullopt;
+    }
+    return slot;
+}
 
 class Memory {
 public:
@@ -45,7 +67,8 @@ public:
     {
         const std::size_t drawn = before.values.size();
         for (std::size_t position = 1; position <= drawn; ++position) {
-            nodes_[{NodeKey::Kind::drawn, position}] = {
+            nodes_.at(position) = {
+                true,
                 before.values[position - 1],
                 position < drawn  ? NodeKey{NodeKey::Kind::drawn, position + 1}
                 : before.more > 0 ? NodeKey{NodeKey::Kind::beyond, 0}
@@ -53,14 +76,17 @@ public:
                 false};
         }
         if (before.more > 0) {
-            nodes_[{NodeKey::Kind::beyond, 0}] = {};
+            nodes_.at(0).exists = true;
         }
     }
 
     // Empty, or what is wrong with the key.
     std::string check(const NodeKey& key, const char* where) const
     {
-        if (key.kind == NodeKey::Kind::none || nodes_.count(key) > 0) {
+        if (key.kind == NodeKey::Kind::none) {
+            return {};
+        }
+        if (const std::optional<std::size_t> slot = slot_of(key); slot && nodes_.at(*slot).exists) {
             return {};
         }
         return std::string(where) + " names " + name(key) + ", no node of the step";
@@ -69,10 +95,11 @@ public:
     std::string apply(const Change& change)
     {
         if (change.kind == Change::Kind::added) {
-            if (change.node.kind != NodeKey::Kind::added || nodes_.count(change.node) > 0) {
+            const std::optional<std::size_t> slot = slot_of(change.node);
+            if (change.node.kind != NodeKey::Kind::added || !slot || nodes_.at(*slot).exists) {
                 return "a new node keyed " + name(change.node);
             }
-            nodes_[change.node] = {change.value, {}, false};
+            nodes_.at(*slot) = {true, change.value, {}, false};
             return {};
         }
         if (std::string problem = check(change.node, "a change"); !problem.empty()) {
@@ -81,7 +108,7 @@ public:
         if (change.node.kind == NodeKey::Kind::none) {
             return "a change to null";
         }
-        Node& node = nodes_[change.node];
+        Node& node = nodes_.at(*slot_of(change.node));
         if (change.kind == Change::Kind::released) {
             node.released = true;
             return {};
@@ -101,7 +128,7 @@ public:
                 whole = false;
                 break;
             }
-            const Node& node = nodes_.at(key);
+            const Node& node = nodes_.at(*slot_of(key));
             values.push_back(node.value.value_or(0));
             key = node.next;
         }
@@ -110,12 +137,12 @@ public:
 
     [[nodiscard]] std::optional<int> value(const NodeKey& key) const
     {
-        const auto found = nodes_.find(key);
-        return found == nodes_.end() ? std::nullopt : found->second.value;
+        const std::optional<std::size_t> slot = slot_of(key);
+        return slot ? nodes_.at(*slot).value : std::nullopt;
     }
 
 private:
-    std::map<NodeKey, Node, KeyOrder> nodes_;
+    std::array<Node, most_keys> nodes_{};
 };
 
 std::string compare(

@@ -1,5 +1,7 @@
 #include "page_session.hpp"
 
+#include "json_writer.hpp"
+
 #include "playground_command.hpp"
 #include "playground_picture.hpp"
 #include "playground_text.hpp"
@@ -140,218 +142,203 @@ const char* outcome_name(playground::LineOutcome outcome)
     return "valid";
 }
 
-// Each of these appends to `out` within the storage it holds already.
+// Each of these writes within the storage that the answer holds already.
 
-void append_node(std::string& out, const playground::NodeRef& node)
+void write_node(JsonWriter& json, const playground::NodeRef& node)
 {
     if (node.place == playground::NodeRef::Place::none) {
-        out += "null";
+        json.null();
         return;
     }
-    out += R"({"position":)";
-    append_number(out, node.position);
-    out += R"(,"value":)";
-    append_number(out, node.value);
-    out += R"(,"new":)";
-    out += node.place == playground::NodeRef::Place::new_node ? "true}" : "false}";
+    json.begin_object()
+        .key("position")
+        .number(node.position)
+        .key("value")
+        .number(node.value)
+        .key("new")
+        .boolean(node.place == playground::NodeRef::Place::new_node)
+        .end_object();
 }
 
 // "p3", "more", "n1", or null.
-void append_key(std::string& out, const playground::NodeKey& key)
+void write_key(JsonWriter& json, const playground::NodeKey& key, std::string& scratch)
 {
+    scratch.clear();
     switch (key.kind) {
     case playground::NodeKey::Kind::none:
-        out += "null";
+        json.null();
         return;
     case playground::NodeKey::Kind::drawn:
-        out += R"("p)";
+        scratch += 'p';
         break;
     case playground::NodeKey::Kind::beyond:
-        out += R"("more")";
+        json.plain_string("more");
         return;
     case playground::NodeKey::Kind::added:
-        out += R"("n)";
+        scratch += 'n';
         break;
     }
-    append_number(out, key.number);
-    out += '"';
+    append_number(scratch, key.number);
+    json.plain_string(scratch);
 }
 
-void append_moment(
-    std::string& out,
+void write_moment(
+    JsonWriter& json,
     const playground::Step& step,
     const playground::Moment& moment,
     std::string& scratch)
 {
     using Kind = playground::Change::Kind;
-    const auto changes = [&](Kind kind, auto append) {
-        bool first = true;
+    const auto changes = [&](Kind kind, auto write) {
+        json.begin_array();
         for (std::size_t index = 0; index < moment.change_count; ++index) {
             const playground::Change& change = step.changes[moment.first_change + index];
             if (change.kind == kind) {
-                out += first ? "" : ",";
-                first = false;
-                append(change);
+                write(change);
             }
         }
+        json.end_array();
     };
-    out += R"({"added":[)";
+    json.begin_object().key("added");
     changes(Kind::added, [&](const playground::Change& change) {
-        out += R"({"key":)";
-        append_key(out, change.node);
-        out += R"(,"value":)";
-        append_number(out, change.value);
-        out += '}';
+        json.begin_object().key("key");
+        write_key(json, change.node, scratch);
+        json.key("value").number(change.value).end_object();
     });
-    out += R"(],"links":[)";
+    json.key("links");
     changes(Kind::link, [&](const playground::Change& change) {
-        out += R"({"from":)";
-        append_key(out, change.node);
-        out += R"(,"to":)";
-        append_key(out, change.next);
-        out += '}';
+        json.begin_object().key("from");
+        write_key(json, change.node, scratch);
+        json.key("to");
+        write_key(json, change.next, scratch);
+        json.end_object();
     });
-    out += R"(],"released":[)";
-    changes(
-        Kind::released, [&](const playground::Change& change) { append_key(out, change.node); });
-    out += R"(],"detached":[)";
+    json.key("released");
+    changes(Kind::released, [&](const playground::Change& change) {
+        write_key(json, change.node, scratch);
+    });
+    json.key("detached").begin_array();
     for (std::size_t index = 0; index < moment.detached_count; ++index) {
-        out += index > 0 ? "," : "";
-        append_key(out, step.detached[moment.first_detached + index]);
+        write_key(json, step.detached[moment.first_detached + index], scratch);
     }
-    out += R"(],"pointers":[)";
+    json.end_array().key("pointers").begin_array();
     for (std::size_t index = 0; index < moment.pointer_count; ++index) {
         const playground::MomentPointer& pointer = step.pointers[moment.first_pointer + index];
-        out += index > 0 ? "," : "";
-        out += R"({"name":)";
-        append_json_string(out, pointer.name);
-        out += R"(,"whose":)";
+        json.begin_object().key("name").string(pointer.name).key("whose");
         scratch.clear();
         playground::append_whose(scratch, pointer);
-        append_json_string(out, scratch);
-        out += R"(,"node":)";
-        append_key(out, pointer.node);
-        out += '}';
+        json.string(scratch).key("node");
+        write_key(json, pointer.node, scratch);
+        json.end_object();
     }
-    out += R"(],"cost_text":")";
-    playground::append_cost_figures(out, moment.cost, cost_separator);
-    out += R"("})";
+    scratch.clear();
+    playground::append_cost_figures(scratch, moment.cost, cost_separator);
+    json.end_array().key("cost_text").plain_string(scratch).end_object();
 }
 
-void append_event(
-    std::string& out,
+void write_event(
+    JsonWriter& json,
     const playground::Step& step,
     const playground::TraceEvent& event,
     std::string& scratch)
 {
-    out += R"({"kind":")";
-    out += playground::kind_name(event.kind);
-    out += R"(","line":)";
-    append_number(out, event.line);
-    out += R"(,"node":)";
-    append_node(out, event.node);
+    json.begin_object()
+        .key("kind")
+        .plain_string(playground::kind_name(event.kind))
+        .key("line")
+        .number(event.line)
+        .key("node");
+    write_node(json, event.node);
     if (event.kind == playground::EventKind::left_out) {
-        out += R"(,"left_out":)";
-        append_number(out, event.left_out);
-        out += R"(,"left_out_moves":)";
-        append_number(out, event.left_out_moves);
+        json.key("left_out")
+            .number(event.left_out)
+            .key("left_out_moves")
+            .number(event.left_out_moves);
     }
-    out += R"(,"text":)";
     scratch.clear();
     playground::append_description(scratch, event);
-    append_json_string(out, scratch);
-    out += R"(,"moment":)";
-    append_moment(out, step, event.moment, scratch);
-    out += '}';
+    json.key("text").string(scratch).key("moment");
+    write_moment(json, step, event.moment, scratch);
+    json.end_object();
 }
 
-// The step's lines, after `written` lines of the same array.
-void append_lines(std::string& out, const playground::Step& step, std::size_t written)
+// The step's lines, as elements of the array open.
+void write_lines(JsonWriter& json, const playground::Step& step)
 {
     for (const playground::Line& line : step.lines) {
-        if (written++ > 0) {
-            out += ',';
-        }
-        out += R"({"kind":")";
-        out += playground::kind_name(line.kind);
-        out += R"(","text":)";
-        append_json_string(out, step.line_text(line));
+        json.begin_object()
+            .key("kind")
+            .plain_string(playground::kind_name(line.kind))
+            .key("text")
+            .string(step.line_text(line));
         if (line.kind == playground::LineKind::error) {
-            out += R"(,"line_number":)";
-            append_number(out, step.line_number);
-            out += R"(,"message":)";
-            append_json_string(out, step.line_text(line).substr(line.message));
+            json.key("line_number")
+                .number(step.line_number)
+                .key("message")
+                .string(step.line_text(line).substr(line.message));
         }
-        out += '}';
+        json.end_object();
     }
 }
 
-void append_calls(std::string& out, const playground::Step& step, std::string& scratch)
+void write_calls(JsonWriter& json, const playground::Step& step, std::string& scratch)
 {
+    json.begin_array();
     for (const playground::Call& call : step.calls) {
-        if (&call != step.calls.data()) {
-            out += ',';
-        }
-        out += R"({"cost":{"links_followed":)";
-        append_number(out, call.cost.links_followed);
-        out += R"(,"nodes_allocated":)";
-        append_number(out, call.cost.nodes_allocated);
-        out += R"(,"nodes_released":)";
-        append_number(out, call.cost.nodes_released);
-        out += R"(},"events":[)";
+        json.begin_object()
+            .key("cost")
+            .begin_object()
+            .key("links_followed")
+            .number(call.cost.links_followed)
+            .key("nodes_allocated")
+            .number(call.cost.nodes_allocated)
+            .key("nodes_released")
+            .number(call.cost.nodes_released)
+            .end_object()
+            .key("events")
+            .begin_array();
         for (std::size_t index = 0; index < call.event_count; ++index) {
-            if (index > 0) {
-                out += ',';
-            }
-            append_event(out, step, step.events[call.first_event + index], scratch);
+            write_event(json, step, step.events[call.first_event + index], scratch);
         }
-        out += "]}";
+        json.end_array().end_object();
     }
+    json.end_array();
 }
 
 void write_list(std::string& out, const playground::DrawnList& list, std::string& scratch)
 {
     out.clear();
-    out += R"({"length":)";
-    append_number(out, list.length);
-    out += R"(,"values":[)";
-    for (const int& value : list.values) {
-        if (&value != list.values.data()) {
-            out += ',';
-        }
-        append_number(out, value);
+    JsonWriter json(out);
+    json.begin_object().key("length").number(list.length).key("values").begin_array();
+    for (const int value : list.values) {
+        json.number(value);
     }
-    out += R"(],"more":)";
-    append_number(out, list.more);
-    out += R"(,"tail":)";
-    append_number(out, list.tail_position);
-    out += R"(,"tail_value":)";
+    json.end_array().key("more").number(list.more).key("tail").number(list.tail_position);
+    json.key("tail_value");
     if (list.tail_position == 0) {
-        out += "null";
+        json.null();
     } else {
-        append_number(out, list.tail_value);
+        json.number(list.tail_value);
     }
-    out += R"(,"tail_on_last":)";
-    out += list.tail_on_last ? "true" : "false";
-    out += R"(,"picture":[)";
+    json.key("tail_on_last").boolean(list.tail_on_last).key("picture").begin_array();
     scratch.clear();
     playground::append_head_line(scratch, list);
-    append_json_string(out, scratch);
-    out += ',';
+    json.string(scratch);
     scratch.clear();
     playground::append_tail_line(scratch, list);
-    append_json_string(out, scratch);
-    out += "]}";
+    json.string(scratch).end_array().end_object();
 }
 
 // The step's cost, its calls summed, and its order in words; both empty
 // when the step called no list operation.
-void append_summary(
-    std::string& out, const playground::Step& step, const Session::ListFacts& before)
+void write_summary(
+    JsonWriter& json,
+    const playground::Step& step,
+    const Session::ListFacts& before,
+    std::string& scratch)
 {
-    out += R"(,"cost_text":")";
     if (step.calls.empty()) {
-        out += R"(","order":"")";
+        json.key("cost_text").plain_string("").key("order").plain_string("");
         return;
     }
     playground::Cost total;
@@ -360,14 +347,15 @@ void append_summary(
         total.nodes_allocated += call.cost.nodes_allocated;
         total.nodes_released += call.cost.nodes_released;
     }
-    // Digits and words only, and the escaped middle dot.
-    playground::append_cost_figures(out, total, cost_separator);
-    out += R"(","order":")";
+    scratch.clear();
+    playground::append_cost_figures(scratch, total, cost_separator);
+    json.key("cost_text").plain_string(scratch);
     playground::DrawnList facts;
     facts.length = before.length;
     facts.tail_on_last = before.tail_on_last;
-    playground::append_order(out, step.command, facts, total);
-    out += '"';
+    scratch.clear();
+    playground::append_order(scratch, step.command, facts, total);
+    json.key("order").string(scratch);
 }
 
 // A session whose steps hold their moments, which the page draws.
@@ -379,29 +367,6 @@ std::unique_ptr<playground::Session> drawing_session()
 }
 
 }  // namespace
-
-void append_json_string(std::string& out, std::string_view text)
-{
-    constexpr std::array<char, 16> hex_digits{
-        '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    out += '"';
-    for (const char character : text) {
-        const auto byte = static_cast<unsigned char>(character);
-        if (character == '"' || character == '\\') {
-            out += '\\';
-            out += character;
-        } else if (character == '\n') {
-            out += "\\n";
-        } else if (byte < 0x20 || byte > 0x7e) {
-            out += "\\u00";
-            out += hex_digits.at(byte / 16);
-            out += hex_digits.at(byte % 16);
-        } else {
-            out += character;
-        }
-    }
-    out += '"';
-}
 
 Session::Session() : session_(drawing_session()), next_session_(drawing_session())
 {
@@ -451,42 +416,57 @@ const std::string& Session::try_line(std::string_view line)
         // Nothing ran: the page asks nothing and runs the line for real.
         trial_.reset();
         answer_.clear();
-        answer_ += R"({"outcome":"out_of_memory","lines":[],"list":)";
-        answer_ += list_;
-        answer_ += R"(,"calls":[],"cost_text":"","order":""})";
+        JsonWriter json(answer_);
+        json.begin_object()
+            .key("outcome")
+            .plain_string("out_of_memory")
+            .key("lines")
+            .begin_array()
+            .end_array()
+            .key("list")
+            .json(list_)
+            .key("calls")
+            .begin_array()
+            .end_array()
+            .key("cost_text")
+            .plain_string("")
+            .key("order")
+            .plain_string("")
+            .end_object();
     }
     return answer_;
 }
 
 std::string Session::demo_json() const
 {
-    std::string json = "[";
+    std::string text;
+    JsonWriter json(text);
+    json.begin_array();
     if (session_->demo_clears_first()) {
-        append_json_string(json, playground::spec_of(playground::CommandKind::clear).name);
+        json.string(playground::spec_of(playground::CommandKind::clear).name);
     }
     for (const std::string_view line : playground::demo_script) {
-        json += json.size() == 1 ? "" : ",";
-        append_json_string(json, line);
+        json.string(line);
     }
-    json += ']';
-    return json;
+    json.end_array();
+    return text;
 }
 
 void Session::write_step(std::string& out, std::string& list, const playground::Step& step)
 {
     write_list(list, step.list, scratch_);
     out.clear();
-    out += R"({"outcome":")";
-    out += outcome_name(step.outcome);
-    out += R"(","lines":[)";
-    append_lines(out, step, 0);
-    out += R"(],"list":)";
-    out += list;
-    out += R"(,"calls":[)";
-    append_calls(out, step, scratch_);
-    out += "]";
-    append_summary(out, step, before_);
-    out += "}";
+    JsonWriter json(out);
+    json.begin_object()
+        .key("outcome")
+        .plain_string(outcome_name(step.outcome))
+        .key("lines")
+        .begin_array();
+    write_lines(json, step);
+    json.end_array().key("list").json(list).key("calls");
+    write_calls(json, step, scratch_);
+    write_summary(json, step, before_, scratch_);
+    json.end_object();
 }
 
 // The release lines belong to the quit step: the finished session's lines
@@ -495,17 +475,16 @@ void Session::write_step(std::string& out, std::string& list, const playground::
 const std::string& Session::quit(const playground::Step& step)
 {
     answer_.clear();
-    answer_ += R"({"outcome":"quit","lines":[)";
-    append_lines(answer_, step, 0);
-    const std::size_t quit_lines = step.lines.size();
+    JsonWriter json(answer_);
+    json.begin_object().key("outcome").plain_string("quit").key("lines").begin_array();
+    write_lines(json, step);
     const playground::Step& finished = session_->finish();
-    append_lines(answer_, finished, quit_lines);
+    write_lines(json, finished);
     write_list(list_, finished.list, scratch_);
     // `quit` calls no list operation, and the release at the end of a
     // session is no command's.
-    answer_ += R"(],"list":)";
-    answer_ += list_;
-    answer_ += R"(,"calls":[],"cost_text":"","order":""})";
+    json.end_array().key("list").json(list_).key("calls").begin_array().end_array();
+    json.key("cost_text").plain_string("").key("order").plain_string("").end_object();
     session_ = std::move(next_session_);
     before_ = {};
     return answer_;
@@ -513,40 +492,51 @@ const std::string& Session::quit(const playground::Step& step)
 
 std::string commands_json()
 {
-    std::string json = "[";
+    std::string text;
+    JsonWriter json(text);
+    json.begin_array();
     for (const playground::CommandSpec& command : playground::commands) {
-        json += json.size() == 1 ? "" : ",";
-        json += R"({"name":)";
-        append_json_string(json, command.name);
-        json += R"(,"usage":)";
-        append_json_string(json, command.usage);
-        json += R"(,"description":)";
-        append_json_string(json, command.description);
-        json += R"(,"changes_list":)";
-        json += command.changes_list ? "true}" : "false}";
+        json.begin_object()
+            .key("name")
+            .string(command.name)
+            .key("usage")
+            .string(command.usage)
+            .key("description")
+            .string(command.description)
+            .key("changes_list")
+            .boolean(command.changes_list)
+            .end_object();
     }
-    json += ']';
-    return json;
+    json.end_array();
+    return text;
 }
 
 std::string parsed_line_json(std::string_view line)
 {
     const playground::ParsedLine parsed = playground::parse_line(line);
-    if (parsed.kind == playground::ParsedLine::Kind::skip) {
-        return R"({"kind":"skip"})";
+    std::string text;
+    JsonWriter json(text);
+    json.begin_object().key("kind");
+    switch (parsed.kind) {
+    case playground::ParsedLine::Kind::skip:
+        json.plain_string("skip");
+        break;
+    case playground::ParsedLine::Kind::error:
+        json.plain_string("error");
+        break;
+    case playground::ParsedLine::Kind::command:
+        // The command's name as the table gives it first: `exit` reads as `quit`.
+        json.plain_string("command")
+            .key("command")
+            .string(playground::spec_of(parsed.command.kind).name)
+            .key("value")
+            .number(parsed.command.value)
+            .key("position")
+            .number(parsed.command.position);
+        break;
     }
-    if (parsed.kind == playground::ParsedLine::Kind::error) {
-        return R"({"kind":"error"})";
-    }
-    // The command's name as the table gives it first: `exit` reads as `quit`.
-    std::string json = R"({"kind":"command","command":)";
-    append_json_string(json, playground::spec_of(parsed.command.kind).name);
-    json += R"(,"value":)";
-    append_number(json, parsed.command.value);
-    json += R"(,"position":)";
-    append_number(json, parsed.command.position);
-    json += '}';
-    return json;
+    json.end_object();
+    return text;
 }
 
 }  // namespace page

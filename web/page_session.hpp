@@ -123,10 +123,6 @@ std::string commands_json();
 // command takes no such argument); an error's text is the session's to give.
 std::string parsed_line_json(std::string_view line);
 
-// Appends `text` as a JSON string. Every byte outside printable ASCII is
-// escaped, so that the result is ASCII whatever bytes a line held.
-void append_json_string(std::string& out, std::string_view text);
-
 }  // namespace page
 
 #endif  // PAGE_SESSION_HPP
