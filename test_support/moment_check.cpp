@@ -18,21 +18,6 @@ struct Node {
     bool released = false;
 };
 
-std::string name(const NodeKey& key)
-{
-    switch (key.kind) {
-    case NodeKey::Kind::none:
-        return "null";
-    case NodeKey::Kind::drawn:
-        return "p" + std::to_string(key.number);
-    case NodeKey::Kind::beyond:
-        return "more";
-    case NodeKey::Kind::added:
-        return "n" + std::to_string(key.number);
-    }
-    return "?";
-}
-
 // Where a key's node is kept: the nodes past the drawn ones first, then the
 // drawn ones, then the new ones; a step names no more (no allocation, as
 // the fuzzer checks every step).
@@ -89,7 +74,7 @@ public:
         if (const std::optional<std::size_t> slot = slot_of(key); slot && nodes_.at(*slot).exists) {
             return {};
         }
-        return std::string(where) + " names " + name(key) + ", no node of the step";
+        return std::string(where) + " names " + key_name(key) + ", no node of the step";
     }
 
     std::string apply(const Change& change)
@@ -97,7 +82,7 @@ public:
         if (change.kind == Change::Kind::added) {
             const std::optional<std::size_t> slot = slot_of(change.node);
             if (change.node.kind != NodeKey::Kind::added || !slot || nodes_.at(*slot).exists) {
-                return "a new node keyed " + name(change.node);
+                return "a new node keyed " + key_name(change.node);
             }
             nodes_.at(*slot) = {true, change.value, {}, false};
             return {};
@@ -170,6 +155,21 @@ std::string compare(
 }
 
 }  // namespace
+
+std::string key_name(const NodeKey& key)
+{
+    switch (key.kind) {
+    case NodeKey::Kind::none:
+        return "null";
+    case NodeKey::Kind::drawn:
+        return "p" + std::to_string(key.number);
+    case NodeKey::Kind::beyond:
+        return "more";
+    case NodeKey::Kind::added:
+        return "n" + std::to_string(key.number);
+    }
+    return "?";
+}
 
 std::string problems(const playground::DrawnList& before, const playground::Step& step)
 {

@@ -12,6 +12,9 @@
 
 namespace moment_check {
 
+// A key as the page's JSON writes it: "p3", "more", "n1" or "null".
+std::string key_name(const playground::NodeKey& key);
+
 // What is wrong with the moments of `step`, which ran on the list `before`
 // (as the page draws it: no wider than a script's picture); empty when
 // nothing is.

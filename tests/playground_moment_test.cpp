@@ -18,21 +18,6 @@ using playground::Step;
 
 namespace {
 
-std::string key(const NodeKey& node)
-{
-    switch (node.kind) {
-    case NodeKey::Kind::none:
-        return "null";
-    case NodeKey::Kind::drawn:
-        return "p" + std::to_string(node.number);
-    case NodeKey::Kind::beyond:
-        return "more";
-    case NodeKey::Kind::added:
-        return "n" + std::to_string(node.number);
-    }
-    return "?";
-}
-
 // One moment in a line: "allocated +n1=5 det:n1 | node=n1".
 std::string moment_line(const Step& step, const playground::TraceEvent& event)
 {
@@ -42,25 +27,27 @@ std::string moment_line(const Step& step, const playground::TraceEvent& event)
         const Change& change = step.changes.at(moment.first_change + index);
         switch (change.kind) {
         case Change::Kind::added:
-            line += " +" + key(change.node) + "=" + std::to_string(change.value);
+            line += " +" + moment_check::key_name(change.node) + "=" + std::to_string(change.value);
             break;
         case Change::Kind::link:
-            line += " " + key(change.node) + ">" + key(change.next);
+            line += " " + moment_check::key_name(change.node) + ">" +
+                    moment_check::key_name(change.next);
             break;
         case Change::Kind::released:
-            line += " -" + key(change.node);
+            line += " -" + moment_check::key_name(change.node);
             break;
         }
     }
     for (std::size_t index = 0; index < moment.detached_count; ++index) {
-        line += (index == 0 ? " det:" : ",") + key(step.detached.at(moment.first_detached + index));
+        line += (index == 0 ? " det:" : ",") +
+                moment_check::key_name(step.detached.at(moment.first_detached + index));
     }
     line += " |";
     // The handles are in every moment: only where they are not where the
     // step began is worth a word.
     for (std::size_t index = 0; index < moment.pointer_count; ++index) {
         const playground::MomentPointer& pointer = step.pointers.at(moment.first_pointer + index);
-        line += " " + std::string(pointer.name) + "=" + key(pointer.node);
+        line += " " + std::string(pointer.name) + "=" + moment_check::key_name(pointer.node);
         if (pointer.whose == playground::Whose::playground) {
             line += "(playground)";
         }
