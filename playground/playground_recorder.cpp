@@ -4,6 +4,7 @@
 #include "playground_text.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 
@@ -81,8 +82,8 @@ void Recorder::begin(
     late_count_ = 0;
     left_out_ = 0;
     left_out_moves_ = 0;
-    state_.head = head;
-    state_.tail = tail;
+    state_.head.set(head);
+    state_.tail.set(tail);
     state_.head_moved_by_playground = false;
     state_.tail_moved_by_playground = false;
     state_.frame_count = 0;
@@ -99,68 +100,136 @@ void Recorder::begin(
 
 // The nodes that the page draws get keys of their own, found by walking no
 // further than they go; every other node that the step began with is one
-// of the nodes beyond them.
+// of the nodes beyond them. Most steps look up few nodes, and most of those
+// lie outside the drawn nodes' addresses, so the drawn nodes go into the
+// hash table only when a look-up falls among them.
 void Recorder::start_step(const Node* head, std::size_t length)
 {
-    tracked_count_ = 0;
     slots_.fill(0);
     added_ = 0;
     drawn_ = length <= picture_whole_up_to ? length : picture_cut_to;
+    tracked_count_ = drawn_;
+    drawn_hashed_ = false;
+    lowest_drawn_ = head;
+    highest_drawn_ = head;
+    const std::less<> before;
+    const NodeIndex last_next = length > drawn_ ? beyond_node : null_node;
     const Node* node = head;
     for (std::size_t position = 1; position <= drawn_; ++position) {
-        const std::size_t index = track(node, {NodeKey::Kind::drawn, position});
-        tracked_.at(index).next_node = node->next.get();
-        tracked_.at(index).next = position < drawn_ ? NodeKey{NodeKey::Kind::drawn, position + 1}
-                                  : length > drawn_ ? NodeKey{NodeKey::Kind::beyond, 0}
-                                                    : NodeKey{};
-        node = node->next.get();
+        const Node* const next = node->next.get();
+        // The drawn nodes take the first places, so the next one's is its position.
+        tracked_.at(position - 1) = {
+            node,
+            next,
+            {NodeKey::Kind::drawn, position},
+            position < drawn_ ? static_cast<NodeIndex>(position) : last_next,
+            true};
+        lowest_drawn_ = std::min(lowest_drawn_, node, before);
+        highest_drawn_ = std::max(highest_drawn_, node, before);
+        node = next;
     }
-    beyond_ = {nullptr, {NodeKey::Kind::beyond, 0}, {}, length > drawn_};
+    beyond_ = {nullptr, nullptr, {NodeKey::Kind::beyond, 0}, null_node, length > drawn_};
     beyond_left_ = length - drawn_;
 }
 
-std::size_t Recorder::track(const Node* node, NodeKey key)
+namespace {
+
+// Fibonacci hashing: nodes allocated one after another lie a fixed stride
+// apart, which the multiplication spreads over all the slots.
+std::size_t slot_of(const Node* node, unsigned bits)
+{
+    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
+    return static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(std::hash<const Node*>{}(node)) * golden) >> (64U - bits));
+}
+
+}  // namespace
+
+Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 {
     if (tracked_count_ == tracked_.size()) {
-        return tracked_count_ - 1;  // more than a step makes: the last is reused
+        return static_cast<NodeIndex>(tracked_count_ - 1);  // more than a step makes: reused
     }
-    const std::size_t index = tracked_count_++;
-    tracked_.at(index) = {node, key, {}, true};
-    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
-    for (;; ++slot) {
+    const auto index = static_cast<NodeIndex>(tracked_count_++);
+    tracked_.at(index) = {node, nullptr, key, null_node, true};
+    hash(node, index, true);
+    return index;
+}
+
+// A new node may have the address of a drawn node that the step released:
+// the newest holds the address.
+void Recorder::hash(const Node* node, NodeIndex index, bool newest)
+{
+    for (std::size_t slot = slot_of(node, slot_bits);; ++slot) {
         unsigned char& entry = slots_.at(slot % slot_count);
-        if (entry == 0 || tracked_.at(entry - 1U).node == node) {
+        if (entry == 0 || (newest && tracked_.at(entry - 1U).node == node)) {
             entry = static_cast<unsigned char>(index + 1);
-            return index;
+            return;
+        }
+        if (tracked_.at(entry - 1U).node == node) {
+            return;
         }
     }
+}
+
+Recorder::NodeIndex Recorder::hashed_index_of(const Node* node) const
+{
+    std::size_t slot = slot_of(node, slot_bits);
+    for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
+        const unsigned char entry = slots_.at(slot % slot_count);
+        if (entry == 0) {
+            break;
+        }
+        if (tracked_.at(entry - 1U).node == node) {
+            return static_cast<NodeIndex>(entry - 1U);
+        }
+    }
+    return beyond_node;
+}
+
+Recorder::NodeIndex Recorder::index_of(const Node* node)
+{
+    if (node == nullptr) {
+        return null_node;
+    }
+    const NodeIndex index = hashed_index_of(node);
+    const std::less<> before;
+    if (index != beyond_node || drawn_hashed_ || before(node, lowest_drawn_) ||
+        before(highest_drawn_, node)) {
+        return index;
+    }
+    // The head's node, the look-up that most steps make, needs no table.
+    if (drawn_ > 0 && tracked_.front().node == node) {
+        return 0;
+    }
+    drawn_hashed_ = true;
+    for (std::size_t drawn = 0; drawn < drawn_; ++drawn) {
+        hash(tracked_.at(drawn).node, static_cast<NodeIndex>(drawn), false);
+    }
+    return hashed_index_of(node);
+}
+
+const NodeKey& Recorder::key_at(NodeIndex index) const
+{
+    static constexpr NodeKey null_key{};
+    return index == null_node     ? null_key
+           : index == beyond_node ? beyond_.key
+                                  : tracked_.at(index).key;
+}
+
+Recorder::NodeIndex Recorder::index_at(PointsTo& pointer)
+{
+    if (!pointer.indexed) {
+        pointer.index = index_of(pointer.node);
+        pointer.indexed = true;
+    }
+    return pointer.index;
 }
 
 Recorder::Tracked* Recorder::tracked(const Node* node)
 {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    std::size_t slot = std::hash<const Node*>{}(node) / alignof(Node);
-    for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
-        const unsigned char entry = slots_.at(slot % slot_count);
-        if (entry == 0) {
-            return nullptr;
-        }
-        if (tracked_.at(entry - 1U).node == node) {
-            return &tracked_.at(entry - 1U);
-        }
-    }
-    return nullptr;
-}
-
-NodeKey Recorder::key_of(const Node* node)
-{
-    if (node == nullptr) {
-        return {};
-    }
-    const Tracked* const found = tracked(node);
-    return found != nullptr ? found->key : beyond_.key;
+    const NodeIndex index = index_of(node);
+    return index < tracked_count_ ? &tracked_.at(index) : nullptr;
 }
 
 NodeRef Recorder::ref(const Node* node) const
@@ -514,7 +583,7 @@ void Recorder::apply_write(State& state, const Write& write, bool playground)
 {
     switch (write.target) {
     case Write::Target::handle:
-        (write.name == "head" ? state.head : state.tail) = write.node;
+        (write.name == "head" ? state.head : state.tail).set(write.node);
         (write.name == "head" ? state.head_moved_by_playground : state.tail_moved_by_playground) =
             playground;
         break;
@@ -530,15 +599,18 @@ void Recorder::apply_write(State& state, const Write& write, bool playground)
             }
             ++state.local_count;
         }
-        *found = {frame, write.name, write.node};
+        found->frame = frame;
+        found->name = write.name;
+        found->to.set(write.node);
+        state.last_local = static_cast<std::size_t>(found - state.locals.begin());
         break;
     }
     case Write::Target::link: {
-        const NodeKey next = key_of(write.node);
+        const NodeIndex next = index_of(write.node);
         if (Tracked* const owner = tracked(write.owner)) {
             owner->next = next;
             owner->next_node = write.node;
-        } else if (next.kind != NodeKey::Kind::beyond) {
+        } else if (next != beyond_node) {
             beyond_.next = next;
         }
         break;
@@ -546,9 +618,30 @@ void Recorder::apply_write(State& state, const Write& write, bool playground)
     }
 }
 
+// A walk's move, by far the commonest event of a long call, applied at once
+// when the local written last takes the next node and nothing else changes.
+bool Recorder::moves_last_local(State& state, const Raw& raw)
+{
+    if (raw.write_count != 1 || raw.writes.front().target != Write::Target::local ||
+        raw.added != nullptr || raw.released != nullptr || raw.pushes || raw.pops_after ||
+        raw.frames_kept < state.frame_count || state.last_local >= state.local_count) {
+        return false;
+    }
+    const Write& write = raw.writes.front();
+    Local& last = state.locals.at(state.last_local);
+    if (last.frame != write.frame || !same(last.name, write.name)) {
+        return false;
+    }
+    last.to.set(write.node);
+    return true;
+}
+
 // The moments' memory and pointers after `raw`.
 void Recorder::apply(State& state, const Raw& raw)
 {
+    if (moves_last_local(state, raw)) {
+        return;
+    }
     const auto drop_locals_from = [&state](std::size_t frame) {
         auto* const kept = std::remove_if(
             state.locals.begin(),
@@ -564,9 +657,10 @@ void Recorder::apply(State& state, const Raw& raw)
         state.frames.at(state.frame_count++) = raw.pushed;
     }
     if (raw.added != nullptr) {
-        const std::size_t index = track(raw.added, {NodeKey::Kind::added, ++added_});
-        tracked_.at(index).next = key_of(raw.added->next.get());
-        tracked_.at(index).next_node = raw.added->next.get();
+        const NodeIndex next = index_of(raw.added->next.get());
+        Tracked& added = tracked_.at(track(raw.added, {NodeKey::Kind::added, ++added_}));
+        added.next = next;
+        added.next_node = raw.added->next.get();
     }
     for (std::size_t index = 0; index < raw.write_count; ++index) {
         apply_write(state, raw.writes.at(index), raw.event.line == 0);
@@ -584,7 +678,7 @@ void Recorder::apply(State& state, const Raw& raw)
     }
 }
 
-void Recorder::add_pointers(Moment& moment, const State& state)
+void Recorder::add_pointers(Moment& moment, State& state)
 {
     std::vector<MomentPointer>& pointers = step_->pointers;
     moment.first_pointer = pointers.size();
@@ -593,48 +687,36 @@ void Recorder::add_pointers(Moment& moment, const State& state)
          state.head_moved_by_playground ? Whose::playground : Whose::caller,
          {},
          {},
-         key_of(state.head)});
+         key_at(index_at(state.head))});
     pointers.push_back(
         {"tail",
          state.tail_moved_by_playground ? Whose::playground : Whose::caller,
          {},
          {},
-         key_of(state.tail)});
+         key_at(index_at(state.tail))});
     for (std::size_t frame = 0; frame < state.frame_count; ++frame) {
         const Frame& running = state.frames.at(frame);
         if (running.self != nullptr) {
             if (const Tracked* const self = tracked(running.self)) {
-                pointers.push_back({"next", Whose::node_next, {}, running.self_ref, self->next});
+                pointers.push_back(
+                    {"next", Whose::node_next, {}, running.self_ref, key_at(self->next)});
             }
         }
         for (std::size_t index = 0; index < state.local_count; ++index) {
-            const Local& local = state.locals.at(index);
+            Local& local = state.locals.at(index);
             if (local.frame == frame) {
                 pointers.push_back(
-                    {local.name, Whose::local, running.function, {}, key_of(local.node)});
+                    {local.name, Whose::local, running.function, {}, key_at(index_at(local.to))});
             }
         }
     }
     moment.pointer_count = pointers.size() - moment.first_pointer;
 }
 
-// Where a key's node is among the tracked ones: the drawn nodes come first,
-// in order, then the step's new ones.
-std::size_t Recorder::index_of(const NodeKey& key) const
-{
-    std::size_t index = tracked_count_;
-    if (key.kind == NodeKey::Kind::drawn) {
-        index = key.number - 1;
-    } else if (key.kind == NodeKey::Kind::added) {
-        index = drawn_ + key.number - 1;
-    }
-    return index < tracked_count_ && tracked_.at(index).key == key ? index : tracked_count_;
-}
-
 // The live nodes that the head no longer reaches. Only a change of a link,
 // of the head or of the nodes can change them: otherwise the moment shares
 // the last moment's.
-void Recorder::add_detached(Moment& moment, const State& state, bool changed)
+void Recorder::add_detached(Moment& moment, State& state, bool changed)
 {
     if (!changed) {
         moment.first_detached = last_moment_.first_detached;
@@ -643,23 +725,19 @@ void Recorder::add_detached(Moment& moment, const State& state, bool changed)
     }
     std::array<bool, max_tracked_nodes> reached{};
     bool beyond_reached = false;
-    NodeKey key = key_of(state.head);
-    for (std::size_t steps = 0; key.kind != NodeKey::Kind::none && steps <= max_tracked_nodes;
-         ++steps) {
-        if (key.kind == NodeKey::Kind::beyond) {
+    for (NodeIndex index = index_at(state.head); index != null_node;) {
+        if (index == beyond_node) {
             if (beyond_reached) {
                 break;
             }
             beyond_reached = true;
-            key = beyond_.next;
-            continue;
-        }
-        const std::size_t index = index_of(key);
-        if (index == tracked_count_ || reached.at(index)) {
+            index = beyond_.next;
+        } else if (index < tracked_count_ && !reached.at(index)) {
+            reached.at(index) = true;
+            index = tracked_.at(index).next;
+        } else {
             break;
         }
-        reached.at(index) = true;
-        key = tracked_.at(index).next;
     }
     std::vector<NodeKey>& detached = step_->detached;
     moment.first_detached = detached.size();
@@ -674,7 +752,7 @@ void Recorder::add_detached(Moment& moment, const State& state, bool changed)
     moment.detached_count = detached.size() - moment.first_detached;
 }
 
-void Recorder::keep_moment(const State& state, const Raw& raw, TraceEvent& event)
+void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
 {
     Moment& moment = event.moment;
     moment = {};
@@ -751,15 +829,15 @@ void Recorder::keep_summary(TraceEvent& event)
         if (is_new) {
             changes.push_back({Change::Kind::added, now.key, {}, now.node->data});
         }
-        if (is_new ? now.next.kind != NodeKey::Kind::none : now.next != before.next) {
-            changes.push_back({Change::Kind::link, now.key, now.next, 0});
+        if (is_new ? now.next != null_node : now.next != before.next) {
+            changes.push_back({Change::Kind::link, now.key, key_at(now.next), 0});
         }
         if (!now.live && (is_new || before.live)) {
             changes.push_back({Change::Kind::released, now.key, {}, 0});
         }
     }
     if (beyond_.next != beyond_before_left_out_.next) {
-        changes.push_back({Change::Kind::link, beyond_.key, beyond_.next, 0});
+        changes.push_back({Change::Kind::link, beyond_.key, key_at(beyond_.next), 0});
     }
     moment.change_count = changes.size() - moment.first_change;
     add_pointers(moment, state_);
@@ -800,7 +878,7 @@ void Recorder::leave_out_oldest_late()
         tracked_before_left_out_ = tracked_count_;
         beyond_before_left_out_ = beyond_;
     }
-    if (moments_) {
+    if (moments_ && !moves_last_local(state_, oldest)) {
         apply(state_, oldest);
     }
     ++left_out_;

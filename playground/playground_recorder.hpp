@@ -118,34 +118,53 @@ private:
         Cost cost;
         std::size_t line_index = 0;  // where its trace line goes among the lines
     };
+    // A tracked node's place among tracked_, or null, or a node beyond them.
+    using NodeIndex = unsigned char;
+    static constexpr NodeIndex null_node = 255;
+    static constexpr NodeIndex beyond_node = 254;
+    static_assert(max_tracked_nodes < beyond_node);
     // A node that the moments name apart from the others.
     struct Tracked {
         const Node* node = nullptr;
-        NodeKey key;
-        NodeKey next;
-        bool live = true;
         const Node* next_node = nullptr;  // where `next` is, while `node` lives
+        NodeKey key;
+        NodeIndex next = null_node;
+        bool live = true;
+    };
+    // Where a pointer is, with its node's index once a moment has asked for
+    // it: the moves of a walk that are left out need no look-up.
+    struct PointsTo {
+        const Node* node = nullptr;
+        NodeIndex index = null_node;
+        bool indexed = true;
+        void set(const Node* target)
+        {
+            node = target;
+            indexed = false;
+        }
     };
     struct Local {
         std::size_t frame = 0;
         std::string_view name;
-        const Node* node = nullptr;
+        PointsTo to;
     };
     // The memory and the code's pointers as the kept moments have shown them.
     struct State {
-        const Node* head = nullptr;
-        const Node* tail = nullptr;
+        PointsTo head;
+        PointsTo tail;
         bool head_moved_by_playground = false;
         bool tail_moved_by_playground = false;
         std::array<Frame, max_frames> frames{};
         std::size_t frame_count = 0;
         std::array<Local, max_locals> locals{};
         std::size_t local_count = 0;
+        std::size_t last_local = 0;  // the local written last, if it is still there
     };
 
     static constexpr std::size_t first_kept = 48;
     static constexpr std::size_t late_kept = max_events_per_call - first_kept;
-    static constexpr std::size_t slot_count = 128;  // of the tracked nodes' hash table
+    static constexpr unsigned slot_bits = 7;  // of the tracked nodes' hash table
+    static constexpr std::size_t slot_count = std::size_t{1} << slot_bits;
 
     NodeRef ref(const Node* node) const;
     Pointer* pointer_named(std::string_view name);
@@ -162,16 +181,21 @@ private:
     [[nodiscard]] const Node* resolve(std::string_view name) const;
 
     void start_step(const Node* head, std::size_t length);
-    std::size_t track(const Node* node, NodeKey key);
+    NodeIndex track(const Node* node, NodeKey key);
+    void hash(const Node* node, NodeIndex index, bool newest);
+    [[nodiscard]] NodeIndex hashed_index_of(const Node* node) const;
+    [[nodiscard]] NodeIndex index_of(const Node* node);
+    [[nodiscard]] const NodeKey& key_at(NodeIndex index) const;
+    [[nodiscard]] const NodeKey& key_of(const Node* node) { return key_at(index_of(node)); }
     Tracked* tracked(const Node* node);
-    NodeKey key_of(const Node* node);
+    [[nodiscard]] NodeIndex index_at(PointsTo& pointer);
+    static bool moves_last_local(State& state, const Raw& raw);
     void apply(State& state, const Raw& raw);
     void apply_write(State& state, const Write& write, bool playground);
-    void keep_moment(const State& state, const Raw& raw, TraceEvent& event);
+    void keep_moment(State& state, const Raw& raw, TraceEvent& event);
     void keep_summary(TraceEvent& event);
-    [[nodiscard]] std::size_t index_of(const NodeKey& key) const;
-    void add_detached(Moment& moment, const State& state, bool changed);
-    void add_pointers(Moment& moment, const State& state);
+    void add_detached(Moment& moment, State& state, bool changed);
+    void add_pointers(Moment& moment, State& state);
 
     void take_output(LineKind kind);
     void add_output_line(LineKind kind, std::string_view text);
@@ -208,13 +232,16 @@ private:
     std::array<Tracked, max_tracked_nodes> tracked_{};
     std::size_t tracked_count_ = 0;
     std::array<unsigned char, slot_count> slots_{};  // a tracked node's index + 1, or 0
-    std::size_t drawn_ = 0;                          // the nodes drawn when the step began
-    std::size_t added_ = 0;                          // the nodes that the step allocated
-    Tracked beyond_;                                 // every node past the drawn ones...
-    std::size_t beyond_left_ = 0;                    // ...of which so many are not released
-    State state_;                                    // after the last moment kept
-    Moment last_moment_;        // the call's last moment kept, whose pointers and detached
-    bool moment_kept_ = false;  // nodes the next may share
+    std::size_t drawn_ = 0;                          // the nodes drawn when the step began...
+    bool drawn_hashed_ = false;           // ...are in the slots once a look-up needs them
+    const Node* lowest_drawn_ = nullptr;  // ...and lie at these addresses or between
+    const Node* highest_drawn_ = nullptr;
+    std::size_t added_ = 0;        // the nodes that the step allocated
+    Tracked beyond_;               // every node past the drawn ones...
+    std::size_t beyond_left_ = 0;  // ...of which so many are not released
+    State state_;                  // after the last moment kept
+    Moment last_moment_;           // the call's last moment kept, whose pointers and detached
+    bool moment_kept_ = false;     // nodes the next may share
     // The memory when the first left-out event came, to sum up those left out.
     std::array<Tracked, max_tracked_nodes> before_left_out_{};
     std::size_t tracked_before_left_out_ = 0;
