@@ -7,7 +7,8 @@ nodes with short arrows; at desktop width, the code's marked line seen whole.
 Run as page_browser.py says.
 """
 import page_browser as browser
-from page_browser import DESKTOP, PHONE, By, PageTestCase, WebDriverWait, open_page, type_line
+from page_browser import (DESKTOP, PHONE, PageTestCase, WebDriverWait, button, offered, open_page,
+                          type_line)
 
 # Keeps what the page gives the player and what it gets back, as plain data.
 CAPTURE = """
@@ -40,15 +41,6 @@ SHOWN = """
             playground: pointer.classList.contains('playground')})),
         text: document.getElementById('event-text').textContent,
     };"""
-
-
-def button(text):
-    return browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='%s']" % text)
-
-
-def offered(name):
-    control = button(name)
-    return control.is_enabled() and control.get_attribute("aria-disabled") != "true"
 
 
 def shown_frames(line):
