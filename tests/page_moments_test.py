@@ -117,12 +117,18 @@ def four_nodes():
         type_line("head %d" % value)
 
 
+def twenty_five_nodes():
+    """16 nodes drawn, then a box for the 9 more, which holds the tail."""
+    type_line("\n".join("head %d" % value for value in range(25, 0, -1)))
+
+
 STEPS = [  # the line, the lines that make the list before it
     ("at 5 3", four_nodes),
     ("delete 4", four_nodes),
     ("tail 7", lambda: (four_nodes(), type_line("at 9 5"))),  # the tail stays on 4
     ("clear", four_nodes),
     ("demo", lambda: None),
+    ("tail 99", twenty_five_nodes),
 ]
 
 
@@ -155,6 +161,10 @@ class Moments(PageTestCase):
                 # The words read this moment: each pointer, what is apart, what is released.
                 for pointer in event["moment"]["pointers"]:
                     self.assertIn(pointer["name"] + " (" + pointer["whose"] + ")", given["words"])
+                    # The nodes past those drawn, counted as the list before the step has them.
+                    if pointer["node"] == "more":
+                        self.assertIn("points to the %d more nodes" % captured["before"]["more"],
+                                      given["words"])
                 self.assertEqual("Apart from the chain" in given["words"],
                                  bool(scene.detached - scene.released))
                 self.assertEqual("Released now" in given["words"], bool(scene.released))
