@@ -9,14 +9,10 @@ import os
 
 import page_browser as browser
 from page_browser import (DESKTOP, PHONE, By, Keys, PageTestCase, Select, WebDriverWait,
-                          open_page, type_line, wait_settled)
+                          button, open_page, type_line, wait_settled)
 
 AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"]
 SIZES = {"desktop": DESKTOP, "phone": PHONE}
-
-
-def button(text):
-    return browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='%s']" % text)
 
 
 def run_lines(*lines):

@@ -149,6 +149,17 @@ def type_line(text, settle=True):
         wait_settled()
 
 
+def button(text):
+    """The button that reads `text`."""
+    return DRIVER.find_element(By.XPATH, "//button[normalize-space()='%s']" % text)
+
+
+def offered(name):
+    """Whether the player's button says it can be used now."""
+    control = button(name)
+    return control.is_enabled() and control.get_attribute("aria-disabled") != "true"
+
+
 def drawing():
     """What the drawing shows, read from the SVG."""
     return DRIVER.execute_script("""

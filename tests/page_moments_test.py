@@ -7,7 +7,8 @@ nodes with short arrows; at desktop width, the code's marked line seen whole.
 Run as page_browser.py says.
 """
 import page_browser as browser
-from page_browser import DESKTOP, PHONE, By, PageTestCase, WebDriverWait, open_page, type_line
+from page_browser import (DESKTOP, PHONE, PageTestCase, WebDriverWait, button, offered, open_page,
+                          type_line)
 
 # Keeps what the page gives the player and what it gets back, as plain data.
 CAPTURE = """
@@ -40,15 +41,6 @@ SHOWN = """
             playground: pointer.classList.contains('playground')})),
         text: document.getElementById('event-text').textContent,
     };"""
-
-
-def button(text):
-    return browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='%s']" % text)
-
-
-def offered(name):
-    control = button(name)
-    return control.is_enabled() and control.get_attribute("aria-disabled") != "true"
 
 
 def shown_frames(line):
@@ -125,12 +117,18 @@ def four_nodes():
         type_line("head %d" % value)
 
 
+def twenty_five_nodes():
+    """16 nodes drawn, then a box for the 9 more, which holds the tail."""
+    type_line("\n".join("head %d" % value for value in range(25, 0, -1)))
+
+
 STEPS = [  # the line, the lines that make the list before it
     ("at 5 3", four_nodes),
     ("delete 4", four_nodes),
     ("tail 7", lambda: (four_nodes(), type_line("at 9 5"))),  # the tail stays on 4
     ("clear", four_nodes),
     ("demo", lambda: None),
+    ("tail 99", twenty_five_nodes),
 ]
 
 
@@ -163,6 +161,10 @@ class Moments(PageTestCase):
                 # The words read this moment: each pointer, what is apart, what is released.
                 for pointer in event["moment"]["pointers"]:
                     self.assertIn(pointer["name"] + " (" + pointer["whose"] + ")", given["words"])
+                    # The nodes past those drawn, counted as the list before the step has them.
+                    if pointer["node"] == "more":
+                        self.assertIn("points to the %d more nodes" % captured["before"]["more"],
+                                      given["words"])
                 self.assertEqual("Apart from the chain" in given["words"],
                                  bool(scene.detached - scene.released))
                 self.assertEqual("Released now" in given["words"], bool(scene.released))

@@ -10,8 +10,8 @@ import re
 
 import page_browser as browser
 from page_browser import (DESKTOP, PHONE, RELEASE, By, Keys, PageTestCase, Select, WebDriverWait,
-                          command_line, drawing, open_page, status_text, type_line,
-                          wait_settled, webdriver)
+                          button, command_line, drawing, offered, open_page, status_text,
+                          type_line, wait_settled, webdriver)
 
 SIZES = {"desktop": DESKTOP, "phone": PHONE}
 SOURCE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "list",
@@ -136,16 +136,6 @@ FRAME_SCRIPT = """
 
 def frame():
     return browser.DRIVER.execute_script(FRAME_SCRIPT)
-
-
-def button(text):
-    return browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='%s']" % text)
-
-
-def offered(name):
-    """Whether the player's button says it can be used now."""
-    control = button(name)
-    return control.is_enabled() and control.get_attribute("aria-disabled") != "true"
 
 
 def choose_speed(name):

@@ -130,7 +130,7 @@ window.ListDrawing = (function () {
     if (!scene.nodes.has(key)) return 'a node not drawn';
     const node = scene.nodes.get(key);
     const place = chain.indexOf(key);
-    if (node.kind === 'more') return `the ${node.text.slice(1, -1)} nodes`;
+    if (node.kind === 'more') return `the ${scene.list.more} more nodes`;
     if (scene.released.has(key)) return `the released node ${valueOf(scene, key)}`;
     if (place < 0) return `the node ${valueOf(scene, key)} apart from the chain`;
     return `node ${place + 1} ${valueOf(scene, key)}`;

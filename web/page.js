@@ -164,12 +164,15 @@
     commandLine.enable(true);
     setStatus(readyText);
     for (const feature of window.playgroundFeatures || []) feature(page);
-    commandLine.focus();
-    // Ready once what the features began as they started (a link's replay)
-    // has run.
-    setTimeout(() => session.whenIdle().then(() => {
-      document.body.dataset.ready = 'true';
-    }), 0);
+    // The focus scrolls the command line into view, which lays the page out:
+    // it waits until the first frame has been drawn. Ready then, once what
+    // the features began as they started (a link's replay) has run.
+    requestAnimationFrame(() => setTimeout(() => {
+      commandLine.focus();
+      session.whenIdle().then(() => {
+        document.body.dataset.ready = 'true';
+      });
+    }, 0));
   }
 
   if (typeof createPlaygroundModule !== 'function') {

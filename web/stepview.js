@@ -10,6 +10,7 @@ window.StepView = (function () {
     const {drawingBox, svg, words, eventText, costLine, counter, announcer} = parts;
     const sourceView = window.SourceView.create(parts.source, window.linkedListSource);
     let shownFrame = null;  // what the drawing shows now
+    let shownWidth = 0;     // the width it was drawn at
     let shownStep = null;   // the step that plays, for its cost
     let previousPointers = new Map();
 
@@ -46,7 +47,8 @@ window.StepView = (function () {
     function drawFrame(frame, animate) {
       previousPointers = animate ? pointerPlaces() : new Map();
       shownFrame = frame;
-      window.ListDrawing.draw(svg, frame.scene, drawingWidth());
+      shownWidth = drawingWidth();
+      window.ListDrawing.draw(svg, frame.scene, shownWidth);
       if (animate) glide();
     }
 
@@ -91,8 +93,11 @@ window.StepView = (function () {
       showCost(entry ? entry.cost_text : '', entry ? entry.order : '');
     }
 
+    // Drawn again only at a new width: the observer also reports the box's
+    // first size, after the page's first layout, and every height that a
+    // drawing gives the box.
     new ResizeObserver(() => {
-      if (shownFrame) drawFrame(shownFrame, false);
+      if (shownFrame && drawingWidth() !== shownWidth) drawFrame(shownFrame, false);
     }).observe(drawingBox);
 
     return {
