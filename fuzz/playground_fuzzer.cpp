@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -192,7 +193,10 @@ private:
         case CommandKind::trace:
             return false;
         case CommandKind::help:
-            expected.before += playground::help_text();
+            if (help_.empty()) {
+                help_ = playground::help_text();
+            }
+            expected.before += help_;
             return false;
         case CommandKind::quit:
             return false;
@@ -257,8 +261,14 @@ private:
             cost_release();
         }
         release(expected.before);
-        for (const std::string_view step : demo_script) {
-            const ParsedLine parsed = playground::parse_line(step);
+        if (demo_lines_.front().kind != ParsedLine::Kind::command) {
+            std::transform(
+                demo_script.begin(),
+                demo_script.end(),
+                demo_lines_.begin(),
+                playground::parse_line);
+        }
+        for (const ParsedLine& parsed : demo_lines_) {
             run(parsed.command, parsed.text, step_);
             check(!step_.note, "the demonstration broke a precondition");
             expected.before += step_.before;
@@ -310,6 +320,44 @@ private:
     std::size_t tail_ = 0;
     Expected step_;  // the output of one step of the demonstration
     std::vector<playground::Cost> costs_;
+    // Read once an input needs them.
+    std::string help_;
+    std::array<ParsedLine, demo_script.size()> demo_lines_;
+};
+
+// parse_line, with the errors of the input's lines kept: fuzzed inputs
+// repeat their lines, and an error costs the parser a message built in new
+// storage (and, for an unknown command, the nearest name), which the session
+// has paid for the line already. Valid lines cost the parser little.
+class Parser {
+public:
+    // What parse_line reads in `line`; valid until the next call.
+    const ParsedLine& parse(std::string_view line)
+    {
+        const std::size_t hash = std::hash<std::string_view>{}(line);
+        Rejected& kept = rejected_.at(hash % rejected_.size());
+        if (kept.parsed.kind == ParsedLine::Kind::error && kept.hash == hash && kept.line == line) {
+            return kept.parsed;
+        }
+        last_ = playground::parse_line(line);
+        if (last_.kind != ParsedLine::Kind::error) {
+            return last_;
+        }
+        kept.hash = hash;
+        kept.line = line;
+        kept.parsed = std::move(last_);
+        return kept.parsed;
+    }
+
+private:
+    struct Rejected {
+        std::size_t hash = 0;
+        std::string line;
+        ParsedLine parsed;  // an error, or nothing kept yet
+    };
+
+    std::array<Rejected, 64> rejected_;  // by the line's hash; a later line takes the place
+    ParsedLine last_;
 };
 
 // As many nodes as a picture draws at most.
@@ -514,6 +562,7 @@ struct Run final : playground::LineOutlet {
 
     playground::Session session;
     Model model;
+    Parser parser;
     Expected expected;
     bool trace_on;
     std::ostream& out;
@@ -615,7 +664,7 @@ void run_session(playground::LineReader& reader, bool traced, bool moments)
             starts_with(text, byte_order_mark)) {
             text.remove_prefix(byte_order_mark.size());
         }
-        const ParsedLine parsed = playground::parse_line(text);
+        const ParsedLine& parsed = run.parser.parse(text);
         const FirstNodes nodes = first_nodes(run.session.head());
         const std::size_t length = run.session.length();
         const std::size_t tail = run.session.tail_position();
