@@ -183,6 +183,21 @@ class Moments(PageTestCase):
             with self.subTest(line=line):
                 self.check_step(line, before_lines)
 
+    def test_a_node_past_the_box_is_named_by_its_place(self):
+        # The box stands for nodes 17 to 25, so a node after it is node 26;
+        # a node put among them is drawn linked back into the box, and named
+        # at no place.
+        for line, said, never in [("tail 99", "points to node 26 [99]", "node 18 [99]"),
+                                  ("at 99 20", "(9 more), [99], then the 9 more nodes",
+                                   "node 18 [99]")]:
+            with self.subTest(line=line):
+                open_page(DESKTOP)
+                twenty_five_nodes()
+                _, captured = shown_frames(line)
+                words = " ".join(frame["words"] for frame in captured["frames"])
+                self.assertIn(said, words)
+                self.assertNotIn(never, words)
+
     def test_the_playgrounds_tail_move_is_labelled_as_its_own(self):
         open_page(DESKTOP)
         four_nodes()

@@ -133,7 +133,16 @@ window.ListDrawing = (function () {
     if (node.kind === 'more') return `the ${scene.list.more} more nodes`;
     if (scene.released.has(key)) return `the released node ${valueOf(scene, key)}`;
     if (place < 0) return `the node ${valueOf(scene, key)} apart from the chain`;
-    return `node ${place + 1} ${valueOf(scene, key)}`;
+    // The box stands for scene.list.more nodes: a node after it is that many
+    // places further on, unless its next leads back into the box, which
+    // puts it somewhere among them.
+    const box = chain.indexOf('more');
+    if (box < 0 || place < box) return `node ${place + 1} ${valueOf(scene, key)}`;
+    const next = scene.links.get(key);
+    if (next != null && chain.indexOf(next) >= 0 && chain.indexOf(next) <= box) {
+      return `the node ${valueOf(scene, key)} among the ${scene.list.more} more nodes`;
+    }
+    return `node ${place + scene.list.more} ${valueOf(scene, key)}`;
   }
 
   // A moment in words, for the drawing's text alternative.
