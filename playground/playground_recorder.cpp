@@ -118,17 +118,20 @@ void Recorder::start_step(const Node* head, std::size_t length)
     tracked_count_ = drawn_;
     drawn_ready_ = false;
     drawn_hashed_ = false;
-    lowest_drawn_ = head;
-    highest_drawn_ = head;
+    // In locals, which the stores to drawn_nodes_ cannot change.
+    const Node* lowest = head;
+    const Node* highest = head;
     const std::less<> before;
     const Node* node = head;
     for (std::size_t position = 0; position < drawn_; ++position) {
         drawn_nodes_.at(position) = node;
-        lowest_drawn_ = std::min(lowest_drawn_, node, before);
-        highest_drawn_ = std::max(highest_drawn_, node, before);
+        lowest = std::min(lowest, node, before);
+        highest = std::max(highest, node, before);
         node = node->next.get();
     }
     drawn_nodes_.at(drawn_) = node;
+    lowest_drawn_ = lowest;
+    highest_drawn_ = highest;
     after_drawn_ = length > drawn_ ? beyond_node : null_node;
     beyond_ = {nullptr, nullptr, {NodeKey::Kind::beyond, 0}, null_node, length > drawn_};
     beyond_left_ = length - drawn_;
@@ -620,7 +623,16 @@ void Recorder::apply_write(
                 break;
             }
             ++state.local_count;
-            shown_stale_ = true;
+            // A local of the function that runs now comes last among the
+            // pointers shown.
+            if (!shown_stale_ && frame + 1 == state.frame_count) {
+                shown_.at(shown_count_) = {
+                    write.name, Whose::local, state.frames.at(frame).function, {}, {}};
+                shown_from_.at(shown_count_) = &found->to;
+                shown_owner_.at(shown_count_++) = null_node;
+            } else {
+                shown_stale_ = true;
+            }
         }
         found->frame = frame;
         found->name = write.name;
@@ -796,9 +808,20 @@ void Recorder::add_detached(Moment& moment, State& state)
 void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
 {
     Moment& moment = event.moment;
+    std::vector<Change>& changes = step_->changes;
+    // An event that changes nothing (a loop's end, an early return, a value
+    // written) shows the last moment again.
+    if (moment_kept_ && raw.write_count == 0 && raw.added == nullptr && raw.released == nullptr &&
+        !raw.pushes && !raw.pops_after && raw.frames_kept >= state.frame_count) {
+        moment = last_moment_;
+        moment.cost = raw.cost;
+        moment.first_change = changes.size();
+        moment.change_count = 0;
+        last_moment_ = moment;
+        return;
+    }
     moment = {};
     moment.cost = raw.cost;
-    std::vector<Change>& changes = step_->changes;
     moment.first_change = changes.size();
     if (!moves_last_local(state, raw)) {
         apply(state, raw, &changes);
