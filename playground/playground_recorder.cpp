@@ -65,8 +65,20 @@ void Recorder::begin(
     Step& step, const Node* head, const Node* tail, std::size_t tail_position, std::size_t length)
 {
     step_ = &step;
+    state_.head.set(head);
+    state_.tail.set(tail);
     if (step.calls.empty() && moments_) {
         start_step(head, length);
+        // As the step begins, the handles' places follow from their positions.
+        state_.head.index = drawn_ > 0 ? 0 : null_node;
+        state_.head.indexed = true;
+        if (tail_position > drawn_) {
+            state_.tail.index = beyond_node;
+            state_.tail.indexed = true;
+        } else if (tail_position > 0 && drawn_nodes_.at(tail_position - 1) == tail) {
+            state_.tail.index = static_cast<NodeIndex>(tail_position - 1);
+            state_.tail.indexed = true;
+        }
     }
     cost_ = {};
     first_event_ = step.events.size();
@@ -87,8 +99,6 @@ void Recorder::begin(
     late_count_ = 0;
     left_out_ = 0;
     left_out_moves_ = 0;
-    state_.head.set(head);
-    state_.tail.set(tail);
     state_.head_moved_by_playground = false;
     state_.tail_moved_by_playground = false;
     state_.frame_count = 0;
@@ -156,19 +166,6 @@ void Recorder::ready_drawn()
     }
 }
 
-namespace {
-
-// Fibonacci hashing: nodes allocated one after another lie a fixed stride
-// apart, which the multiplication spreads over all the slots.
-std::size_t slot_of(const Node* node, unsigned bits)
-{
-    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
-    return static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(std::hash<const Node*>{}(node)) * golden) >> (64U - bits));
-}
-
-}  // namespace
-
 Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 {
     if (tracked_count_ == tracked_.size()) {
@@ -184,7 +181,7 @@ Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 // the newest holds the address.
 void Recorder::hash(const Node* node, NodeIndex index, bool newest)
 {
-    for (std::size_t slot = slot_of(node, slot_bits);; ++slot) {
+    for (std::size_t slot = slot_of(node);; ++slot) {
         unsigned char& entry = slots_.at(slot % slot_count);
         if (entry == 0 || (newest && tracked_.at(entry - 1U).node == node)) {
             entry = static_cast<unsigned char>(index + 1);
@@ -196,31 +193,11 @@ void Recorder::hash(const Node* node, NodeIndex index, bool newest)
     }
 }
 
-Recorder::NodeIndex Recorder::hashed_index_of(const Node* node) const
+Recorder::NodeIndex Recorder::unhashed_index_of(const Node* node)
 {
-    std::size_t slot = slot_of(node, slot_bits);
-    for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
-        const unsigned char entry = slots_.at(slot % slot_count);
-        if (entry == 0) {
-            break;
-        }
-        if (tracked_.at(entry - 1U).node == node) {
-            return static_cast<NodeIndex>(entry - 1U);
-        }
-    }
-    return beyond_node;
-}
-
-Recorder::NodeIndex Recorder::index_of(const Node* node)
-{
-    if (node == nullptr) {
-        return null_node;
-    }
-    const NodeIndex index = hashed_index_of(node);
     const std::less<> before;
-    if (index != beyond_node || drawn_hashed_ || before(node, lowest_drawn_) ||
-        before(highest_drawn_, node)) {
-        return index;
+    if (before(node, lowest_drawn_) || before(highest_drawn_, node)) {
+        return beyond_node;
     }
     // The head's node, the look-up that most steps make, needs no table.
     if (drawn_ > 0 && drawn_nodes_.front() == node) {
@@ -599,62 +576,49 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
     add_event(raw);
 }
 
-// What one write of a statement does to the moments' state; `playground`
-// for a move of the playground's own. A link written goes into `changes`,
-// when given.
-void Recorder::apply_write(
-    State& state, const Write& write, bool playground, std::vector<Change>* changes)
+// A local takes a node: a new one comes last among its function's.
+void Recorder::apply_local(State& state, const Write& write)
 {
-    switch (write.target) {
-    case Write::Target::handle: {
-        const bool head = write.name == "head";
-        (head ? state.head : state.tail).set(write.node);
-        (head ? state.head_moved_by_playground : state.tail_moved_by_playground) = playground;
-        break;
-    }
-    case Write::Target::local: {
-        const std::size_t frame = write.frame;
-        auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
-        auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
-            return local.frame == frame && same(local.name, write.name);
-        });
-        if (found == end) {
-            if (state.local_count == state.locals.size()) {
-                break;
-            }
-            ++state.local_count;
-            // A local of the function that runs now comes last among the
-            // pointers shown.
-            if (!shown_stale_ && frame + 1 == state.frame_count) {
-                shown_.at(shown_count_) = {
-                    write.name, Whose::local, state.frames.at(frame).function, {}, {}};
-                shown_from_.at(shown_count_) = &found->to;
-                shown_owner_.at(shown_count_++) = null_node;
-            } else {
-                shown_stale_ = true;
-            }
+    const std::size_t frame = write.frame;
+    auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
+    auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
+        return local.frame == frame && same(local.name, write.name);
+    });
+    if (found == end) {
+        if (state.local_count == state.locals.size()) {
+            return;
         }
-        found->frame = frame;
-        found->name = write.name;
-        found->to.set(write.node);
-        state.last_local = static_cast<std::size_t>(found - state.locals.begin());
-        break;
-    }
-    case Write::Target::link: {
-        const NodeIndex next = index_of(write.node);
-        const NodeIndex owner_index = index_of(write.owner);
-        if (Tracked* const owner = tracked_at(owner_index)) {
-            owner->next = next;
-            owner->next_node = write.node;
-        } else if (next != beyond_node) {
-            beyond_.next = next;
+        ++state.local_count;
+        // It comes last among the pointers shown.
+        if (!shown_stale_ && frame + 1 == state.frame_count) {
+            shown_.at(shown_count_) = {
+                write.name, Whose::local, state.frames.at(frame).function, {}, {}};
+            shown_from_.at(shown_count_) = &found->to;
+            shown_owner_.at(shown_count_++) = null_node;
+        } else {
+            shown_stale_ = true;
         }
-        // A link among the nodes beyond the drawn ones does not show.
-        if (changes != nullptr && (owner_index != beyond_node || next != beyond_node)) {
-            changes->push_back({Change::Kind::link, key_at(owner_index), key_at(next), 0});
-        }
-        break;
     }
+    found->frame = frame;
+    found->name = write.name;
+    found->to.set(write.node);
+    state.last_local = static_cast<std::size_t>(found - state.locals.begin());
+}
+
+// A next takes a node; the link goes into `changes`, when given.
+void Recorder::apply_link(const Write& write, std::vector<Change>* changes)
+{
+    const NodeIndex next = index_of(write.node);
+    const NodeIndex owner_index = index_of(write.owner);
+    if (Tracked* const owner = tracked_at(owner_index)) {
+        owner->next = next;
+        owner->next_node = write.node;
+    } else if (next != beyond_node) {
+        beyond_.next = next;
+    }
+    // A link among the nodes beyond the drawn ones does not show.
+    if (changes != nullptr && (owner_index != beyond_node || next != beyond_node)) {
+        changes->push_back({Change::Kind::link, key_at(owner_index), key_at(next), 0});
     }
 }
 
@@ -688,8 +652,24 @@ void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
             changes->push_back({Change::Kind::added, key_at(index), {}, raw.added->data});
         }
     }
+    // What each write does; a link written goes into `changes`, when given.
+    const bool playground = raw.event.line == 0;
     for (std::size_t index = 0; index < raw.write_count; ++index) {
-        apply_write(state, raw.writes.at(index), raw.event.line == 0, changes);
+        const Write& write = raw.writes.at(index);
+        switch (write.target) {
+        case Write::Target::handle: {
+            const bool head = write.name == "head";
+            (head ? state.head : state.tail).set(write.node);
+            (head ? state.head_moved_by_playground : state.tail_moved_by_playground) = playground;
+            break;
+        }
+        case Write::Target::local:
+            apply_local(state, write);
+            break;
+        case Write::Target::link:
+            apply_link(write, changes);
+            break;
+        }
     }
     if (raw.released != nullptr) {
         if (Tracked* const released = tracked(raw.released)) {

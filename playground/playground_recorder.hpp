@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -186,8 +188,40 @@ private:
     void ready_drawn();
     NodeIndex track(const Node* node, NodeKey key);
     void hash(const Node* node, NodeIndex index, bool newest);
-    [[nodiscard]] NodeIndex hashed_index_of(const Node* node) const;
-    [[nodiscard]] NodeIndex index_of(const Node* node);
+    // Fibonacci hashing: nodes allocated one after another lie a fixed
+    // stride apart, which the multiplication spreads over all the slots.
+    static std::size_t slot_of(const Node* node)
+    {
+        constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(std::hash<const Node*>{}(node)) * golden) >>
+            (64U - slot_bits));
+    }
+    [[nodiscard]] NodeIndex hashed_index_of(const Node* node) const
+    {
+        std::size_t slot = slot_of(node);
+        for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
+            const unsigned char entry = slots_.at(slot % slot_count);
+            if (entry == 0) {
+                break;
+            }
+            if (tracked_.at(entry - 1U).node == node) {
+                return static_cast<NodeIndex>(entry - 1U);
+            }
+        }
+        return beyond_node;
+    }
+    // A drawn node is looked for among them only when a look-up falls
+    // among their addresses.
+    [[nodiscard]] NodeIndex unhashed_index_of(const Node* node);
+    [[nodiscard]] NodeIndex index_of(const Node* node)
+    {
+        if (node == nullptr) {
+            return null_node;
+        }
+        const NodeIndex index = hashed_index_of(node);
+        return index != beyond_node || drawn_hashed_ ? index : unhashed_index_of(node);
+    }
     [[nodiscard]] NodeKey key_at(NodeIndex index) const
     {
         if (index == null_node) {
@@ -225,8 +259,8 @@ private:
         return true;
     }
     void apply(State& state, const Raw& raw, std::vector<Change>* changes);
-    void
-    apply_write(State& state, const Write& write, bool playground, std::vector<Change>* changes);
+    void apply_local(State& state, const Write& write);
+    void apply_link(const Write& write, std::vector<Change>* changes);
     void keep_moment(State& state, const Raw& raw, TraceEvent& event);
     void keep_summary(TraceEvent& event);
     void add_detached(Moment& moment, State& state);
