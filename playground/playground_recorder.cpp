@@ -122,7 +122,10 @@ void Recorder::begin(
 // written only when a moment needs more than their keys.
 void Recorder::start_step(const Node* head, std::size_t length)
 {
-    slots_.fill(0);
+    if (slots_used_) {
+        slots_.fill(0);
+        slots_used_ = false;
+    }
     added_ = 0;
     drawn_ = length <= picture_whole_up_to ? length : picture_cut_to;
     tracked_count_ = drawn_;
@@ -181,6 +184,7 @@ Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 // the newest holds the address.
 void Recorder::hash(const Node* node, NodeIndex index, bool newest)
 {
+    slots_used_ = true;
     for (std::size_t slot = slot_of(node);; ++slot) {
         unsigned char& entry = slots_.at(slot % slot_count);
         if (entry == 0 || (newest && tracked_.at(entry - 1U).node == node)) {

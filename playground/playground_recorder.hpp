@@ -302,6 +302,7 @@ private:
     std::array<Tracked, max_tracked_nodes> tracked_{};
     std::size_t tracked_count_ = 0;
     std::array<unsigned char, slot_count> slots_{};  // a tracked node's index + 1, or 0
+    bool slots_used_ = false;                        // since they were emptied
     std::size_t drawn_ = 0;                          // the nodes drawn when the step began...
     // ...which are these, and the node that followed them
     std::array<const Node*, picture_whole_up_to + 1> drawn_nodes_{};
