@@ -55,14 +55,30 @@ bool is_handle(std::string_view name)
 Recorder::Recorder()
 {
     output_.reserve(64);
+    shown_.at(0).name = "head";
+    shown_.at(1).name = "tail";
+    shown_from_.at(0) = &state_.head;
+    shown_from_.at(1) = &state_.tail;
 }
 
 void Recorder::begin(
     Step& step, const Node* head, const Node* tail, std::size_t tail_position, std::size_t length)
 {
     step_ = &step;
+    state_.head.set(head);
+    state_.tail.set(tail);
     if (step.calls.empty() && moments_) {
         start_step(head, length);
+        // As the step begins, the handles' places follow from their positions.
+        state_.head.index = drawn_ > 0 ? 0 : null_node;
+        state_.head.indexed = true;
+        if (tail_position > drawn_) {
+            state_.tail.index = beyond_node;
+            state_.tail.indexed = true;
+        } else if (tail_position > 0 && drawn_nodes_.at(tail_position - 1) == tail) {
+            state_.tail.index = static_cast<NodeIndex>(tail_position - 1);
+            state_.tail.indexed = true;
+        }
     }
     cost_ = {};
     first_event_ = step.events.size();
@@ -77,13 +93,12 @@ void Recorder::begin(
     frame_count_ = 0;
     // Between calls the head reaches every live node: none is detached.
     moment_kept_ = false;
+    shown_stale_ = true;
     last_moment_ = {};
     late_start_ = 0;
     late_count_ = 0;
     left_out_ = 0;
     left_out_moves_ = 0;
-    state_.head.set(head);
-    state_.tail.set(tail);
     state_.head_moved_by_playground = false;
     state_.tail_moved_by_playground = false;
     state_.frame_count = 0;
@@ -102,48 +117,57 @@ void Recorder::begin(
 // further than they go; every other node that the step began with is one
 // of the nodes beyond them. Most steps look up few nodes, and most of those
 // lie outside the drawn nodes' addresses, so the drawn nodes go into the
-// hash table only when a look-up falls among them.
+// hash table only when a look-up falls among them. They take the first
+// places, the place of each being its position less one; their entries are
+// written only when a moment needs more than their keys.
 void Recorder::start_step(const Node* head, std::size_t length)
 {
-    slots_.fill(0);
+    if (slots_used_) {
+        slots_.fill(0);
+        slots_used_ = false;
+    }
     added_ = 0;
     drawn_ = length <= picture_whole_up_to ? length : picture_cut_to;
     tracked_count_ = drawn_;
+    drawn_ready_ = false;
     drawn_hashed_ = false;
-    lowest_drawn_ = head;
-    highest_drawn_ = head;
+    // In locals, which the stores to drawn_nodes_ cannot change.
+    const Node* lowest = head;
+    const Node* highest = head;
     const std::less<> before;
-    const NodeIndex last_next = length > drawn_ ? beyond_node : null_node;
     const Node* node = head;
-    for (std::size_t position = 1; position <= drawn_; ++position) {
-        const Node* const next = node->next.get();
-        // The drawn nodes take the first places, so the next one's is its position.
-        tracked_.at(position - 1) = {
-            node,
-            next,
-            {NodeKey::Kind::drawn, position},
-            position < drawn_ ? static_cast<NodeIndex>(position) : last_next,
-            true};
-        lowest_drawn_ = std::min(lowest_drawn_, node, before);
-        highest_drawn_ = std::max(highest_drawn_, node, before);
-        node = next;
+    for (std::size_t position = 0; position < drawn_; ++position) {
+        drawn_nodes_.at(position) = node;
+        lowest = std::min(lowest, node, before);
+        highest = std::max(highest, node, before);
+        node = node->next.get();
     }
+    drawn_nodes_.at(drawn_) = node;
+    lowest_drawn_ = lowest;
+    highest_drawn_ = highest;
+    after_drawn_ = length > drawn_ ? beyond_node : null_node;
     beyond_ = {nullptr, nullptr, {NodeKey::Kind::beyond, 0}, null_node, length > drawn_};
     beyond_left_ = length - drawn_;
 }
 
-namespace {
-
-// Fibonacci hashing: nodes allocated one after another lie a fixed stride
-// apart, which the multiplication spreads over all the slots.
-std::size_t slot_of(const Node* node, unsigned bits)
+// Until then the drawn nodes are as the step began: live, each one's next
+// the one after it.
+void Recorder::ready_drawn()
 {
-    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
-    return static_cast<std::size_t>(
-        (static_cast<std::uint64_t>(std::hash<const Node*>{}(node)) * golden) >> (64U - bits));
+    if (drawn_ready_) {
+        return;
+    }
+    drawn_ready_ = true;
+    for (std::size_t place = 0; place < drawn_; ++place) {
+        const std::size_t next = place + 1;
+        tracked_.at(place) = {
+            drawn_nodes_.at(place),
+            drawn_nodes_.at(next),
+            {NodeKey::Kind::drawn, next},
+            next < drawn_ ? static_cast<NodeIndex>(next) : after_drawn_,
+            true};
+    }
 }
-
-}  // namespace
 
 Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 {
@@ -160,7 +184,8 @@ Recorder::NodeIndex Recorder::track(const Node* node, NodeKey key)
 // the newest holds the address.
 void Recorder::hash(const Node* node, NodeIndex index, bool newest)
 {
-    for (std::size_t slot = slot_of(node, slot_bits);; ++slot) {
+    slots_used_ = true;
+    for (std::size_t slot = slot_of(node);; ++slot) {
         unsigned char& entry = slots_.at(slot % slot_count);
         if (entry == 0 || (newest && tracked_.at(entry - 1U).node == node)) {
             entry = static_cast<unsigned char>(index + 1);
@@ -172,49 +197,22 @@ void Recorder::hash(const Node* node, NodeIndex index, bool newest)
     }
 }
 
-Recorder::NodeIndex Recorder::hashed_index_of(const Node* node) const
+Recorder::NodeIndex Recorder::unhashed_index_of(const Node* node)
 {
-    std::size_t slot = slot_of(node, slot_bits);
-    for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
-        const unsigned char entry = slots_.at(slot % slot_count);
-        if (entry == 0) {
-            break;
-        }
-        if (tracked_.at(entry - 1U).node == node) {
-            return static_cast<NodeIndex>(entry - 1U);
-        }
-    }
-    return beyond_node;
-}
-
-Recorder::NodeIndex Recorder::index_of(const Node* node)
-{
-    if (node == nullptr) {
-        return null_node;
-    }
-    const NodeIndex index = hashed_index_of(node);
     const std::less<> before;
-    if (index != beyond_node || drawn_hashed_ || before(node, lowest_drawn_) ||
-        before(highest_drawn_, node)) {
-        return index;
+    if (before(node, lowest_drawn_) || before(highest_drawn_, node)) {
+        return beyond_node;
     }
     // The head's node, the look-up that most steps make, needs no table.
-    if (drawn_ > 0 && tracked_.front().node == node) {
+    if (drawn_ > 0 && drawn_nodes_.front() == node) {
         return 0;
     }
+    ready_drawn();
     drawn_hashed_ = true;
     for (std::size_t drawn = 0; drawn < drawn_; ++drawn) {
         hash(tracked_.at(drawn).node, static_cast<NodeIndex>(drawn), false);
     }
     return hashed_index_of(node);
-}
-
-const NodeKey& Recorder::key_at(NodeIndex index) const
-{
-    static constexpr NodeKey null_key{};
-    return index == null_node     ? null_key
-           : index == beyond_node ? beyond_.key
-                                  : tracked_.at(index).key;
 }
 
 Recorder::NodeIndex Recorder::index_at(PointsTo& pointer)
@@ -226,10 +224,15 @@ Recorder::NodeIndex Recorder::index_at(PointsTo& pointer)
     return pointer.index;
 }
 
-Recorder::Tracked* Recorder::tracked(const Node* node)
+Recorder::Tracked* Recorder::tracked_at(NodeIndex index)
 {
-    const NodeIndex index = index_of(node);
-    return index < tracked_count_ ? &tracked_.at(index) : nullptr;
+    if (index >= tracked_count_) {
+        return nullptr;
+    }
+    if (index < drawn_) {
+        ready_drawn();
+    }
+    return &tracked_.at(index);
 }
 
 NodeRef Recorder::ref(const Node* node) const
@@ -577,71 +580,56 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
     add_event(raw);
 }
 
-// What one write of a statement does to the moments' state; `playground`
-// for a move of the playground's own.
-void Recorder::apply_write(State& state, const Write& write, bool playground)
+// A local takes a node: a new one comes last among its function's.
+void Recorder::apply_local(State& state, const Write& write)
 {
-    switch (write.target) {
-    case Write::Target::handle:
-        (write.name == "head" ? state.head : state.tail).set(write.node);
-        (write.name == "head" ? state.head_moved_by_playground : state.tail_moved_by_playground) =
-            playground;
-        break;
-    case Write::Target::local: {
-        const std::size_t frame = write.frame;
-        auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
-        auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
-            return local.frame == frame && same(local.name, write.name);
-        });
-        if (found == end) {
-            if (state.local_count == state.locals.size()) {
-                break;
-            }
-            ++state.local_count;
+    const std::size_t frame = write.frame;
+    auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
+    auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
+        return local.frame == frame && same(local.name, write.name);
+    });
+    if (found == end) {
+        if (state.local_count == state.locals.size()) {
+            return;
         }
-        found->frame = frame;
-        found->name = write.name;
-        found->to.set(write.node);
-        state.last_local = static_cast<std::size_t>(found - state.locals.begin());
-        break;
-    }
-    case Write::Target::link: {
-        const NodeIndex next = index_of(write.node);
-        if (Tracked* const owner = tracked(write.owner)) {
-            owner->next = next;
-            owner->next_node = write.node;
-        } else if (next != beyond_node) {
-            beyond_.next = next;
+        ++state.local_count;
+        // It comes last among the pointers shown.
+        if (!shown_stale_ && frame + 1 == state.frame_count) {
+            shown_.at(shown_count_) = {
+                write.name, Whose::local, state.frames.at(frame).function, {}, {}};
+            shown_from_.at(shown_count_) = &found->to;
+            shown_owner_.at(shown_count_++) = null_node;
+        } else {
+            shown_stale_ = true;
         }
-        break;
     }
+    found->frame = frame;
+    found->name = write.name;
+    found->to.set(write.node);
+    state.last_local = static_cast<std::size_t>(found - state.locals.begin());
+}
+
+// A next takes a node; the link goes into `changes`, when given.
+void Recorder::apply_link(const Write& write, std::vector<Change>* changes)
+{
+    const NodeIndex next = index_of(write.node);
+    const NodeIndex owner_index = index_of(write.owner);
+    if (Tracked* const owner = tracked_at(owner_index)) {
+        owner->next = next;
+        owner->next_node = write.node;
+    } else if (next != beyond_node) {
+        beyond_.next = next;
+    }
+    // A link among the nodes beyond the drawn ones does not show.
+    if (changes != nullptr && (owner_index != beyond_node || next != beyond_node)) {
+        changes->push_back({Change::Kind::link, key_at(owner_index), key_at(next), 0});
     }
 }
 
-// A walk's move, by far the commonest event of a long call, applied at once
-// when the local written last takes the next node and nothing else changes.
-bool Recorder::moves_last_local(State& state, const Raw& raw)
+// The moments' memory and pointers after `raw`; what it changed goes into
+// `changes`, when given.
+void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
 {
-    if (raw.write_count != 1 || raw.writes.front().target != Write::Target::local ||
-        raw.added != nullptr || raw.released != nullptr || raw.pushes || raw.pops_after ||
-        raw.frames_kept < state.frame_count || state.last_local >= state.local_count) {
-        return false;
-    }
-    const Write& write = raw.writes.front();
-    Local& last = state.locals.at(state.last_local);
-    if (last.frame != write.frame || !same(last.name, write.name)) {
-        return false;
-    }
-    last.to.set(write.node);
-    return true;
-}
-
-// The moments' memory and pointers after `raw`.
-void Recorder::apply(State& state, const Raw& raw)
-{
-    if (moves_last_local(state, raw)) {
-        return;
-    }
     const auto drop_locals_from = [&state](std::size_t frame) {
         auto* const kept = std::remove_if(
             state.locals.begin(),
@@ -652,22 +640,47 @@ void Recorder::apply(State& state, const Raw& raw)
     if (raw.frames_kept < state.frame_count) {
         state.frame_count = raw.frames_kept;
         drop_locals_from(state.frame_count);
+        shown_stale_ = true;
     }
     if (raw.pushes && state.frame_count < state.frames.size()) {
         state.frames.at(state.frame_count++) = raw.pushed;
+        shown_stale_ = true;
     }
     if (raw.added != nullptr) {
         const NodeIndex next = index_of(raw.added->next.get());
-        Tracked& added = tracked_.at(track(raw.added, {NodeKey::Kind::added, ++added_}));
+        const NodeIndex index = track(raw.added, {NodeKey::Kind::added, ++added_});
+        Tracked& added = tracked_.at(index);
         added.next = next;
         added.next_node = raw.added->next.get();
+        if (changes != nullptr) {
+            changes->push_back({Change::Kind::added, key_at(index), {}, raw.added->data});
+        }
     }
+    // What each write does; a link written goes into `changes`, when given.
+    const bool playground = raw.event.line == 0;
     for (std::size_t index = 0; index < raw.write_count; ++index) {
-        apply_write(state, raw.writes.at(index), raw.event.line == 0);
+        const Write& write = raw.writes.at(index);
+        switch (write.target) {
+        case Write::Target::handle: {
+            const bool head = write.name == "head";
+            (head ? state.head : state.tail).set(write.node);
+            (head ? state.head_moved_by_playground : state.tail_moved_by_playground) = playground;
+            break;
+        }
+        case Write::Target::local:
+            apply_local(state, write);
+            break;
+        case Write::Target::link:
+            apply_link(write, changes);
+            break;
+        }
     }
     if (raw.released != nullptr) {
         if (Tracked* const released = tracked(raw.released)) {
             released->live = false;
+            if (changes != nullptr) {
+                changes->push_back({Change::Kind::released, released->key, {}, 0});
+            }
         } else if (beyond_left_ > 0 && --beyond_left_ == 0) {
             beyond_.live = false;
         }
@@ -675,55 +688,71 @@ void Recorder::apply(State& state, const Raw& raw)
     if (raw.pops_after && state.frame_count > 0) {
         --state.frame_count;
         drop_locals_from(state.frame_count);
+        shown_stale_ = true;
     }
 }
 
-void Recorder::add_pointers(Moment& moment, State& state)
+// Which pointers are in use, in the order that a moment shows them: the
+// handles, then each running function's (a ~Node()'s next, its locals).
+void Recorder::lay_out_pointers()
 {
-    std::vector<MomentPointer>& pointers = step_->pointers;
-    moment.first_pointer = pointers.size();
-    pointers.push_back(
-        {"head",
-         state.head_moved_by_playground ? Whose::playground : Whose::caller,
-         {},
-         {},
-         key_at(index_at(state.head))});
-    pointers.push_back(
-        {"tail",
-         state.tail_moved_by_playground ? Whose::playground : Whose::caller,
-         {},
-         {},
-         key_at(index_at(state.tail))});
+    State& state = state_;
+    shown_count_ = 2;  // the handles, always first
+    const auto show = [this](const MomentPointer& pointer, PointsTo* from, NodeIndex owner) {
+        shown_.at(shown_count_) = pointer;
+        shown_from_.at(shown_count_) = from;
+        shown_owner_.at(shown_count_++) = owner;
+    };
     for (std::size_t frame = 0; frame < state.frame_count; ++frame) {
         const Frame& running = state.frames.at(frame);
         if (running.self != nullptr) {
-            if (const Tracked* const self = tracked(running.self)) {
-                pointers.push_back(
-                    {"next", Whose::node_next, {}, running.self_ref, key_at(self->next)});
+            const NodeIndex self = index_of(running.self);
+            if (self < tracked_count_) {
+                show({"next", Whose::node_next, {}, running.self_ref, {}}, nullptr, self);
             }
         }
         for (std::size_t index = 0; index < state.local_count; ++index) {
             Local& local = state.locals.at(index);
             if (local.frame == frame) {
-                pointers.push_back(
-                    {local.name, Whose::local, running.function, {}, key_at(index_at(local.to))});
+                show({local.name, Whose::local, running.function, {}, {}}, &local.to, null_node);
             }
         }
     }
-    moment.pointer_count = pointers.size() - moment.first_pointer;
+    shown_stale_ = false;
 }
 
-// The live nodes that the head no longer reaches. Only a change of a link,
-// of the head or of the nodes can change them: otherwise the moment shares
-// the last moment's.
-void Recorder::add_detached(Moment& moment, State& state, bool changed)
+void Recorder::add_pointers(Moment& moment)
 {
-    if (!changed) {
-        moment.first_detached = last_moment_.first_detached;
-        moment.detached_count = last_moment_.detached_count;
-        return;
+    const State& state = state_;
+    // A node's key stays its key for the step: only the pointers that moved,
+    // and a ~Node()'s next, need a look-up.
+    const bool laid_out = shown_stale_;
+    if (laid_out) {
+        lay_out_pointers();
     }
-    std::array<bool, max_tracked_nodes> reached{};
+    shown_.at(0).whose = state.head_moved_by_playground ? Whose::playground : Whose::caller;
+    shown_.at(1).whose = state.tail_moved_by_playground ? Whose::playground : Whose::caller;
+    for (std::size_t index = 0; index < shown_count_; ++index) {
+        PointsTo* const from = shown_from_.at(index);
+        if (from == nullptr) {
+            shown_.at(index).node = key_at(tracked_at(shown_owner_.at(index))->next);
+        } else if (laid_out || !from->indexed) {
+            shown_.at(index).node = key_at(index_at(*from));
+        }
+    }
+    std::vector<MomentPointer>& pointers = step_->pointers;
+    moment.first_pointer = pointers.size();
+    pointers.insert(
+        pointers.end(), shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(shown_count_));
+    moment.pointer_count = shown_count_;
+}
+
+// The live nodes that the head no longer reaches.
+void Recorder::add_detached(Moment& moment, State& state)
+{
+    static_assert(max_tracked_nodes <= 64);
+    const auto bit = [](std::size_t place) { return std::uint64_t{1} << place; };
+    std::uint64_t reached = 0;
     bool beyond_reached = false;
     for (NodeIndex index = index_at(state.head); index != null_node;) {
         if (index == beyond_node) {
@@ -732,18 +761,25 @@ void Recorder::add_detached(Moment& moment, State& state, bool changed)
             }
             beyond_reached = true;
             index = beyond_.next;
-        } else if (index < tracked_count_ && !reached.at(index)) {
-            reached.at(index) = true;
-            index = tracked_.at(index).next;
-        } else {
+        } else if (index >= tracked_count_ || (reached & bit(index)) != 0) {
             break;
+        } else if (index < drawn_ && !drawn_ready_) {
+            // The drawn nodes as the step began: one chain to their end.
+            reached |= bit(drawn_) - bit(index);
+            index = after_drawn_;
+        } else {
+            reached |= bit(index);
+            index = tracked_.at(index).next;
         }
     }
     std::vector<NodeKey>& detached = step_->detached;
     moment.first_detached = detached.size();
-    for (std::size_t index = 0; index < tracked_count_; ++index) {
-        if (tracked_.at(index).live && !reached.at(index)) {
-            detached.push_back(tracked_.at(index).key);
+    if (reached != bit(tracked_count_) - 1) {
+        for (std::size_t index = 0; index < tracked_count_; ++index) {
+            const bool live = (index < drawn_ && !drawn_ready_) || tracked_.at(index).live;
+            if (live && (reached & bit(index)) == 0) {
+                detached.push_back(key_at(static_cast<NodeIndex>(index)));
+            }
         }
     }
     if (beyond_.live && !beyond_reached) {
@@ -752,31 +788,27 @@ void Recorder::add_detached(Moment& moment, State& state, bool changed)
     moment.detached_count = detached.size() - moment.first_detached;
 }
 
+// The moment after `raw`, which it applies first.
 void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
 {
     Moment& moment = event.moment;
+    std::vector<Change>& changes = step_->changes;
+    // An event that changes nothing (a loop's end, an early return, a value
+    // written) shows the last moment again.
+    if (moment_kept_ && raw.write_count == 0 && raw.added == nullptr && raw.released == nullptr &&
+        !raw.pushes && !raw.pops_after && raw.frames_kept >= state.frame_count) {
+        moment = last_moment_;
+        moment.cost = raw.cost;
+        moment.first_change = changes.size();
+        moment.change_count = 0;
+        last_moment_ = moment;
+        return;
+    }
     moment = {};
     moment.cost = raw.cost;
-    std::vector<Change>& changes = step_->changes;
     moment.first_change = changes.size();
-    if (raw.added != nullptr) {
-        changes.push_back({Change::Kind::added, key_of(raw.added), {}, raw.added->data});
-    }
-    for (std::size_t index = 0; index < raw.write_count; ++index) {
-        const Write& write = raw.writes.at(index);
-        if (write.target != Write::Target::link) {
-            continue;
-        }
-        const NodeKey owner = key_of(write.owner);
-        const NodeKey next = key_of(write.node);
-        if (owner.kind != NodeKey::Kind::beyond || next.kind != NodeKey::Kind::beyond) {
-            changes.push_back({Change::Kind::link, owner, next, 0});
-        }
-    }
-    if (raw.released != nullptr) {
-        if (const Tracked* const released = tracked(raw.released)) {
-            changes.push_back({Change::Kind::released, released->key, {}, 0});
-        }
+    if (!moves_last_local(state, raw)) {
+        apply(state, raw, &changes);
     }
     moment.change_count = changes.size() - moment.first_change;
     // A moment that wrote no pointer, and began or ended no function, shows
@@ -787,10 +819,11 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
         moment.first_pointer = last_moment_.first_pointer;
         moment.pointer_count = last_moment_.pointer_count;
     } else {
-        add_pointers(moment, state);
+        add_pointers(moment);
     }
     // Only a link, the head or a release changes which nodes the head
-    // reaches; a new node is apart until a link takes it.
+    // reaches; a new node is apart until a link takes it. Otherwise the
+    // moment shares the last moment's detached nodes.
     const bool reach_changed = std::any_of(
         raw.writes.begin(),
         raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
@@ -798,17 +831,19 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
             return write.target == Write::Target::link ||
                    (write.target == Write::Target::handle && write.name == "head");
         });
-    if (raw.added != nullptr && !reach_changed) {
+    if (!reach_changed && raw.released == nullptr && raw.added == nullptr) {
+        moment.first_detached = last_moment_.first_detached;
+        moment.detached_count = last_moment_.detached_count;
+    } else if (raw.added != nullptr && !reach_changed) {
         std::vector<NodeKey>& detached = step_->detached;
         moment.first_detached = detached.size();
         for (std::size_t index = 0; index < last_moment_.detached_count; ++index) {
             detached.push_back(detached[last_moment_.first_detached + index]);
         }
-        detached.push_back(key_of(raw.added));
+        detached.push_back(key_at(index_of(raw.added)));
         moment.detached_count = detached.size() - moment.first_detached;
     } else {
-        add_detached(
-            moment, state, reach_changed || raw.released != nullptr || raw.added != nullptr);
+        add_detached(moment, state);
     }
     last_moment_ = moment;
     moment_kept_ = true;
@@ -840,8 +875,8 @@ void Recorder::keep_summary(TraceEvent& event)
         changes.push_back({Change::Kind::link, beyond_.key, key_at(beyond_.next), 0});
     }
     moment.change_count = changes.size() - moment.first_change;
-    add_pointers(moment, state_);
-    add_detached(moment, state_, true);
+    add_pointers(moment);
+    add_detached(moment, state_);
     last_moment_ = moment;
     moment_kept_ = true;
 }
@@ -851,7 +886,6 @@ void Recorder::add_event(Raw& raw)
     ++events_seen_;
     if (events_seen_ <= first_kept) {
         if (moments_) {
-            apply(state_, raw);
             keep_moment(state_, raw, raw.event);
         }
         step_->events.push_back(raw.event);
@@ -874,12 +908,15 @@ void Recorder::leave_out_oldest_late()
 {
     const Raw& oldest = late_.at(late_start_);
     if (left_out_ == 0) {
+        if (moments_) {
+            ready_drawn();
+        }
         before_left_out_ = tracked_;
         tracked_before_left_out_ = tracked_count_;
         beyond_before_left_out_ = beyond_;
     }
     if (moments_ && !moves_last_local(state_, oldest)) {
-        apply(state_, oldest);
+        apply(state_, oldest, nullptr);
     }
     ++left_out_;
     if (follows_a_link(oldest.event)) {
@@ -925,7 +962,6 @@ void Recorder::keep_late_events()
     for (std::size_t index = 0; index < late_count_; ++index) {
         Raw& late = late_.at((late_start_ + index) % late_.size());
         if (moments_) {
-            apply(state_, late);
             keep_moment(state_, late, late.event);
         }
         keep(late.event, late.line_index);

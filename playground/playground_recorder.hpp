@@ -10,13 +10,17 @@
 
 #include "linked_list.hpp"
 #include "linked_list_trace.hpp"
+#include "playground_picture.hpp"
 #include "playground_step.hpp"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace playground {
 
@@ -181,21 +185,87 @@ private:
     [[nodiscard]] const Node* resolve(std::string_view name) const;
 
     void start_step(const Node* head, std::size_t length);
+    void ready_drawn();
     NodeIndex track(const Node* node, NodeKey key);
     void hash(const Node* node, NodeIndex index, bool newest);
-    [[nodiscard]] NodeIndex hashed_index_of(const Node* node) const;
-    [[nodiscard]] NodeIndex index_of(const Node* node);
-    [[nodiscard]] const NodeKey& key_at(NodeIndex index) const;
-    [[nodiscard]] const NodeKey& key_of(const Node* node) { return key_at(index_of(node)); }
-    Tracked* tracked(const Node* node);
+    // Fibonacci hashing: nodes allocated one after another lie a fixed
+    // stride apart, which the multiplication spreads over all the slots.
+    static std::size_t slot_of(const Node* node)
+    {
+        constexpr std::uint64_t golden = 0x9E3779B97F4A7C15U;
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(std::hash<const Node*>{}(node)) * golden) >>
+            (64U - slot_bits));
+    }
+    [[nodiscard]] NodeIndex hashed_index_of(const Node* node) const
+    {
+        std::size_t slot = slot_of(node);
+        for (std::size_t tried = 0; tried < slot_count; ++tried, ++slot) {
+            const unsigned char entry = slots_.at(slot % slot_count);
+            if (entry == 0) {
+                break;
+            }
+            if (tracked_.at(entry - 1U).node == node) {
+                return static_cast<NodeIndex>(entry - 1U);
+            }
+        }
+        return beyond_node;
+    }
+    // A drawn node is looked for among them only when a look-up falls
+    // among their addresses.
+    [[nodiscard]] NodeIndex unhashed_index_of(const Node* node);
+    [[nodiscard]] NodeIndex index_of(const Node* node)
+    {
+        if (node == nullptr) {
+            return null_node;
+        }
+        const NodeIndex index = hashed_index_of(node);
+        return index != beyond_node || drawn_hashed_ ? index : unhashed_index_of(node);
+    }
+    [[nodiscard]] NodeKey key_at(NodeIndex index) const
+    {
+        if (index == null_node) {
+            return {};
+        }
+        if (index == beyond_node) {
+            return beyond_.key;
+        }
+        if (index < drawn_) {
+            return {NodeKey::Kind::drawn, std::size_t{index} + 1};
+        }
+        return tracked_.at(index).key;
+    }
+    Tracked* tracked_at(NodeIndex index);
+    Tracked* tracked(const Node* node) { return tracked_at(index_of(node)); }
     [[nodiscard]] NodeIndex index_at(PointsTo& pointer);
-    static bool moves_last_local(State& state, const Raw& raw);
-    void apply(State& state, const Raw& raw);
-    void apply_write(State& state, const Write& write, bool playground);
+    // A walk's move, by far the commonest event of a long call, applied at
+    // once when the local written last takes the next node and nothing else
+    // changes. Names from the same trace point are the same characters; any
+    // other case is left to apply(), which compares them.
+    static bool moves_last_local(State& state, const Raw& raw)
+    {
+        if (raw.write_count != 1 || raw.writes.front().target != Write::Target::local ||
+            raw.added != nullptr || raw.released != nullptr || raw.pushes || raw.pops_after ||
+            raw.frames_kept < state.frame_count || state.last_local >= state.local_count) {
+            return false;
+        }
+        const Write& write = raw.writes.front();
+        Local& last = state.locals.at(state.last_local);
+        if (last.frame != write.frame || last.name.data() != write.name.data() ||
+            last.name.size() != write.name.size()) {
+            return false;
+        }
+        last.to.set(write.node);
+        return true;
+    }
+    void apply(State& state, const Raw& raw, std::vector<Change>* changes);
+    void apply_local(State& state, const Write& write);
+    void apply_link(const Write& write, std::vector<Change>* changes);
     void keep_moment(State& state, const Raw& raw, TraceEvent& event);
     void keep_summary(TraceEvent& event);
-    void add_detached(Moment& moment, State& state, bool changed);
-    void add_pointers(Moment& moment, State& state);
+    void add_detached(Moment& moment, State& state);
+    void lay_out_pointers();
+    void add_pointers(Moment& moment);
 
     void take_output(LineKind kind);
     void add_output_line(LineKind kind, std::string_view text);
@@ -232,16 +302,28 @@ private:
     std::array<Tracked, max_tracked_nodes> tracked_{};
     std::size_t tracked_count_ = 0;
     std::array<unsigned char, slot_count> slots_{};  // a tracked node's index + 1, or 0
+    bool slots_used_ = false;                        // since they were emptied
     std::size_t drawn_ = 0;                          // the nodes drawn when the step began...
-    bool drawn_hashed_ = false;           // ...are in the slots once a look-up needs them
-    const Node* lowest_drawn_ = nullptr;  // ...and lie at these addresses or between
+    // ...which are these, and the node that followed them
+    std::array<const Node*, picture_whole_up_to + 1> drawn_nodes_{};
+    bool drawn_ready_ = false;   // ...in tracked_ once a moment needs more than their keys...
+    bool drawn_hashed_ = false;  // ...in the slots once a look-up needs them...
+    const Node* lowest_drawn_ = nullptr;  // ...and at these addresses or between
     const Node* highest_drawn_ = nullptr;
-    std::size_t added_ = 0;        // the nodes that the step allocated
-    Tracked beyond_;               // every node past the drawn ones...
-    std::size_t beyond_left_ = 0;  // ...of which so many are not released
-    State state_;                  // after the last moment kept
-    Moment last_moment_;           // the call's last moment kept, whose pointers and detached
-    bool moment_kept_ = false;     // nodes the next may share
+    NodeIndex after_drawn_ = null_node;  // the place of the node that followed them
+    std::size_t added_ = 0;              // the nodes that the step allocated
+    Tracked beyond_;                     // every node past the drawn ones...
+    std::size_t beyond_left_ = 0;        // ...of which so many are not released
+    State state_;                        // after the last moment kept
+    // The last moment's pointers, and where each one's node is: while the
+    // same pointers are in use, a moment rewrites only their nodes.
+    std::array<MomentPointer, max_pointers_per_moment> shown_{};
+    std::array<PointsTo*, max_pointers_per_moment> shown_from_{};   // null: a ~Node()'s next...
+    std::array<NodeIndex, max_pointers_per_moment> shown_owner_{};  // ...of this tracked node
+    std::size_t shown_count_ = 0;
+    bool shown_stale_ = true;   // pointers came or went since they were laid out
+    Moment last_moment_;        // the call's last moment kept, whose pointers and detached
+    bool moment_kept_ = false;  // nodes the next may share
     // The memory when the first left-out event came, to sum up those left out.
     std::array<Tracked, max_tracked_nodes> before_left_out_{};
     std::size_t tracked_before_left_out_ = 0;
