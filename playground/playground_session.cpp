@@ -181,7 +181,8 @@ void Session::run_parsed(std::string_view line)
         line.substr(0, byte_order_mark.size()) == byte_order_mark) {
         line.remove_prefix(byte_order_mark.size());
     }
-    const ParsedLine parsed = parse_line(line);
+    parse_line(line, parsed_);
+    const ParsedLine& parsed = parsed_;
     switch (parsed.kind) {
     case ParsedLine::Kind::skip:
         break;

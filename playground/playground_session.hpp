@@ -167,6 +167,7 @@ private:
     Step step_;
     std::unique_ptr<Recorder> recorder_;
     std::string scratch_;  // a line being put together
+    ParsedLine parsed_;    // the line being run, its error's storage kept from line to line
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* last_ = nullptr;  // the last node, so that the tail handle can move there at once
