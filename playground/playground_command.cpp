@@ -131,6 +131,29 @@ std::size_t edit_distance(std::string_view typed, std::string_view name, std::si
     return rows.at((typed.size() + 1) % 3).at(name.size());
 }
 
+// How many characters, counted with repeats, one of the two words has and
+// the other lacks: an edit changes that by at most two (a swap not at all),
+// so it is at most twice the distance, and far cheaper to count than that.
+std::size_t characters_apart(std::string_view typed, std::string_view name)
+{
+    std::array<std::uint8_t, 256> unmatched{};
+    for (const char character : name) {
+        ++unmatched.at(static_cast<unsigned char>(character));
+    }
+    std::size_t typed_only = 0;
+    for (const char character : typed) {
+        std::uint8_t& count = unmatched.at(static_cast<unsigned char>(character));
+        if (count > 0) {
+            --count;
+        } else {
+            ++typed_only;
+        }
+    }
+    // The name's unmatched characters are as many more than the typed ones
+    // as the name is longer.
+    return 2 * typed_only + name.size() - typed.size();
+}
+
 // The command that `typed` most likely meant: one that it begins, else the
 // nearest within most_edits (never as many edits as it has characters); an
 // empty view when there is none.
@@ -149,13 +172,14 @@ std::string_view nearest_command(std::string_view typed)
             command.name.substr(0, lowered.size()) == lowered) {
             return command.name;
         }
-        // The distance is at least the difference in length: a name too much
-        // longer or shorter cannot be nearer, and its table is not worth filling.
+        // The distance is at least the difference in length and half the
+        // characters apart: a name that is further by either cannot be
+        // nearer, and its table is not worth filling.
         const std::size_t length_gap = typed.size() > command.name.size()
                                            ? typed.size() - command.name.size()
                                            : command.name.size() - typed.size();
         const std::size_t beaten = std::min(nearest_distance, typed.size());
-        if (length_gap >= beaten) {
+        if (length_gap >= beaten || characters_apart(lowered, command.name) > 2 * (beaten - 1)) {
             continue;
         }
         const std::size_t distance = edit_distance(lowered, command.name, beaten - 1);
