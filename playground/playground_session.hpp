@@ -80,8 +80,9 @@ public:
 
     // Ends the session: releases what is left with `delete head`, whose
     // release lines (last node first) the step holds, and leaves the list
-    // empty. Should there be no memory to record them, the lines go straight
-    // to std::cout as the list writes them and the step holds none.
+    // empty; no front end draws the end, so the step holds no moments.
+    // Should there be no memory to record the lines, they go straight to
+    // std::cout as the list writes them and the step holds none.
     const Step& finish();
 
     // Draws the picture to fit a terminal `columns` wide; 0, as at the start,
