@@ -41,6 +41,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,11 +263,9 @@ private:
         }
         release(expected.before);
         if (demo_lines_.front().kind != ParsedLine::Kind::command) {
-            std::transform(
-                demo_script.begin(),
-                demo_script.end(),
-                demo_lines_.begin(),
-                playground::parse_line);
+            for (std::size_t index = 0; index < demo_script.size(); ++index) {
+                playground::parse_line(demo_script.at(index), demo_lines_.at(index));
+            }
         }
         for (const ParsedLine& parsed : demo_lines_) {
             run(parsed.command, parsed.text, step_);
@@ -326,9 +325,9 @@ private:
 };
 
 // parse_line, with the errors of the input's lines kept: fuzzed inputs
-// repeat their lines, and an error costs the parser a message built in new
-// storage (and, for an unknown command, the nearest name), which the session
-// has paid for the line already. Valid lines cost the parser little.
+// repeat their lines, and an error costs the parser its message (and, for an
+// unknown command, the search for the nearest name), which the session has
+// paid for the line already. Valid lines cost the parser little.
 class Parser {
 public:
     // What parse_line reads in `line`; valid until the next call.
@@ -339,13 +338,13 @@ public:
         if (kept.parsed.kind == ParsedLine::Kind::error && kept.hash == hash && kept.line == line) {
             return kept.parsed;
         }
-        last_ = playground::parse_line(line);
+        playground::parse_line(line, last_);
         if (last_.kind != ParsedLine::Kind::error) {
             return last_;
         }
         kept.hash = hash;
         kept.line = line;
-        kept.parsed = std::move(last_);
+        std::swap(kept.parsed, last_);  // each keeps its storage for a later message
         return kept.parsed;
     }
 

@@ -1,6 +1,7 @@
 #include "playground_command.hpp"
 
 #include "playground_line_reader.hpp"
+#include "playground_text.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,10 +27,12 @@ std::string_view trimmed(std::string_view line)
     return line;
 }
 
-std::string hex_byte(unsigned char byte)
+// Appends the byte's two hexadecimal digits.
+void append_hex_digits(std::string& out, unsigned char byte)
 {
     constexpr std::string_view digits = "0123456789ABCDEF";
-    return {'0', 'x', digits[byte / 16U], digits[byte % 16U]};
+    out += digits[byte / 16U];
+    out += digits[byte % 16U];
 }
 
 // How an argument is called in messages and in the usage.
@@ -46,15 +49,16 @@ std::string_view argument_name(Argument argument)
     return "";
 }
 
-// "one of head, tail, ..., exit", from the table.
-std::string command_names()
+// Appends "one of head, tail, ..., exit", from the table.
+void append_command_names(std::string& out)
 {
-    std::string names = "one of ";
+    out += "one of ";
     for (const CommandSpec& command : commands) {
-        names += command.name;
-        names += &command == &commands.back() ? "" : ", ";
+        out += command.name;
+        if (&command != &commands.back()) {
+            out += ", ";
+        }
     }
-    return names;
 }
 
 constexpr std::size_t longest_name = 8;
@@ -79,68 +83,107 @@ char lower_case(char character)
                                                 : character;
 }
 
+// The most edits that a suggestion may be from what was typed.
+constexpr std::size_t most_edits = 2;
+// Anything longer is more than most_edits from every name, and begins none.
+constexpr std::size_t longest_typo = longest_name + most_edits;
+
 // How many single-character edits (insert, delete, replace, swap of two
-// neighbours) turn `typed`, read without case, into `name`.
-std::size_t edit_distance(std::string_view typed, std::string_view name)
+// neighbours) turn `typed`, already in lower case, into `name`; any count
+// above `bound` comes back as bound + 1. Every count is at least the gap
+// between the two positions, and a row's smallest never shrinks further
+// down: only a band of each row is filled, and a row all above the bound
+// ends the search.
+std::size_t edit_distance(std::string_view typed, std::string_view name, std::size_t bound)
 {
+    const std::size_t over = bound + 1;
+    using Row = std::array<std::size_t, longest_name + 1>;
     // Three rows of the table: two rows back for a swap, the last and this one.
-    std::array<std::array<std::size_t, longest_name + 1>, 3> rows{};
+    std::array<Row, 3> rows{};
     for (std::size_t column = 0; column <= name.size(); ++column) {
-        rows[1].at(column) = column;
+        rows[1].at(column) = std::min(column, over);
     }
     for (std::size_t row = 1; row <= typed.size(); ++row) {
-        std::array<std::size_t, longest_name + 1>& current = rows.at((row + 1) % 3);
-        const std::array<std::size_t, longest_name + 1>& above = rows.at(row % 3);
-        const std::array<std::size_t, longest_name + 1>& two_above = rows.at((row + 2) % 3);
-        current[0] = row;
-        const char from = lower_case(typed[row - 1]);
-        const char before = row > 1 ? lower_case(typed[row - 2]) : '\0';
-        for (std::size_t column = 1; column <= name.size(); ++column) {
+        Row& current = rows.at((row + 1) % 3);
+        const Row& above = rows.at(row % 3);
+        const Row& two_above = rows.at((row + 2) % 3);
+        const std::size_t first = row > bound ? row - bound : 1;
+        const std::size_t last = std::min(name.size(), row + bound);
+        std::fill(current.begin(), current.end(), over);
+        current[0] = std::min(row, over);
+        std::size_t row_best = current[0];
+        const char from = typed[row - 1];
+        for (std::size_t column = first; column <= last; ++column) {
             const std::size_t replace = above.at(column - 1) + (from == name[column - 1] ? 0 : 1);
             std::size_t best =
                 std::min(std::min(above.at(column), current.at(column - 1)) + 1, replace);
-            if (row > 1 && column > 1 && from == name[column - 2] && before == name[column - 1]) {
+            if (row > 1 && column > 1 && from == name[column - 2] &&
+                typed[row - 2] == name[column - 1]) {
                 best = std::min(best, two_above.at(column - 2) + 1);
             }
-            current.at(column) = best;
+            current.at(column) = std::min(best, over);
+            row_best = std::min(row_best, current.at(column));
+        }
+        if (row_best > bound) {
+            return over;
         }
     }
     return rows.at((typed.size() + 1) % 3).at(name.size());
 }
 
+// How many characters, counted with repeats, one of the two words has and
+// the other lacks: an edit changes that by at most two (a swap not at all),
+// so it is at most twice the distance, and far cheaper to count than that.
+std::size_t characters_apart(std::string_view typed, std::string_view name)
+{
+    std::array<std::uint8_t, 256> unmatched{};
+    for (const char character : name) {
+        ++unmatched.at(static_cast<unsigned char>(character));
+    }
+    std::size_t typed_only = 0;
+    for (const char character : typed) {
+        std::uint8_t& count = unmatched.at(static_cast<unsigned char>(character));
+        if (count > 0) {
+            --count;
+        } else {
+            ++typed_only;
+        }
+    }
+    // The name's unmatched characters are as many more than the typed ones
+    // as the name is longer.
+    return 2 * typed_only + name.size() - typed.size();
+}
+
 // The command that `typed` most likely meant: one that it begins, else the
-// nearest within two edits (never as many edits as it has characters); an
+// nearest within most_edits (never as many edits as it has characters); an
 // empty view when there is none.
 std::string_view nearest_command(std::string_view typed)
 {
-    constexpr std::size_t longest_typo = 12;
     if (typed.empty() || typed.size() > longest_typo) {
         return {};
     }
+    std::array<char, longest_typo> lower{};
+    std::transform(typed.begin(), typed.end(), lower.begin(), lower_case);
+    const std::string_view lowered(lower.data(), typed.size());
     std::string_view nearest;
-    std::size_t nearest_distance = 3;
+    std::size_t nearest_distance = most_edits + 1;
     for (const CommandSpec& command : commands) {
-        const bool begins_it = typed.size() < command.name.size() &&
-                               std::equal(
-                                   typed.begin(),
-                                   typed.end(),
-                                   command.name.begin(),
-                                   [](char typed_char, char name_char) {
-                                       return lower_case(typed_char) == name_char;
-                                   });
-        if (begins_it) {
+        if (lowered.size() < command.name.size() &&
+            command.name.substr(0, lowered.size()) == lowered) {
             return command.name;
         }
-        // The distance is at least the difference in length: a name too much
-        // longer or shorter cannot be nearer, and its table is not worth filling.
+        // The distance is at least the difference in length and half the
+        // characters apart: a name that is further by either cannot be
+        // nearer, and its table is not worth filling.
         const std::size_t length_gap = typed.size() > command.name.size()
                                            ? typed.size() - command.name.size()
                                            : command.name.size() - typed.size();
-        if (length_gap >= nearest_distance) {
+        const std::size_t beaten = std::min(nearest_distance, typed.size());
+        if (length_gap >= beaten || characters_apart(lowered, command.name) > 2 * (beaten - 1)) {
             continue;
         }
-        const std::size_t distance = edit_distance(typed, command.name);
-        if (distance < nearest_distance && distance < typed.size()) {
+        const std::size_t distance = edit_distance(lowered, command.name, beaten - 1);
+        if (distance < beaten) {
             nearest = command.name;
             nearest_distance = distance;
         }
@@ -148,17 +191,25 @@ std::string_view nearest_command(std::string_view typed)
     return nearest;
 }
 
-ParsedLine error(std::string what)
+// Each reader of a part of the line appends what is wrong to `error` and
+// returns false, or returns true: a rejected line's message is built in the
+// storage of the one before it, not from pieces each in storage of its own.
+
+// More than the longest message: room taken at once, before a first message,
+// which would otherwise grow its storage several times.
+constexpr std::size_t message_room = 256;
+
+std::string& new_message(std::string& error)
 {
-    ParsedLine parsed;
-    parsed.kind = ParsedLine::Kind::error;
-    parsed.error = std::move(what);
-    return parsed;
+    if (error.capacity() < message_room) {
+        error.reserve(message_room);
+    }
+    return error;
 }
 
 // Reads a decimal int: an optional '-', then one or more digits. Leading zeros
-// are allowed. Returns the error text, or an empty string with `number` set.
-std::string read_number(std::string_view name, std::string_view word, int& number)
+// are allowed.
+bool read_number(std::string_view name, std::string_view word, int& number, std::string& error)
 {
     const bool negative = !word.empty() && word.front() == '-';
     const std::string_view digits = negative ? word.substr(1) : word;
@@ -167,8 +218,11 @@ std::string read_number(std::string_view name, std::string_view word, int& numbe
         all_digits = all_digits && character >= '0' && character <= '9';
     }
     if (!all_digits) {
-        return std::string(name) + ' ' + quoted(word) +
-               " is not a whole number; expected digits with an optional leading '-'";
+        new_message(error) += name;
+        error += ' ';
+        append_quoted(error, word);
+        error += " is not a whole number; expected digits with an optional leading '-'";
+        return false;
     }
     // The magnitude is capped just above the largest one allowed, so that any
     // number of digits is read without overflow.
@@ -178,50 +232,62 @@ std::string read_number(std::string_view name, std::string_view word, int& numbe
     for (const char character : digits) {
         magnitude = magnitude * 10 + (character - '0');
         if (magnitude > limit) {
-            return std::string(name) + ' ' + quoted(word) +
-                   " is out of range; expected a whole number from -2147483648 to 2147483647";
+            new_message(error) += name;
+            error += ' ';
+            append_quoted(error, word);
+            error += " is out of range; expected a whole number from -2147483648 to 2147483647";
+            return false;
         }
     }
     number = static_cast<int>(negative ? -magnitude : magnitude);
-    return {};
+    return true;
 }
 
-// Reads one argument of `command` into `parsed`; returns the error text, or
-// an empty string.
-std::string
-read_argument(const CommandSpec& command, Argument argument, std::string_view word, Command& parsed)
+// Reads one argument of `command` into `parsed`.
+bool read_argument(
+    const CommandSpec& command,
+    Argument argument,
+    std::string_view word,
+    Command& parsed,
+    std::string& error)
 {
     switch (argument) {
     case Argument::value:
-        return read_number(argument_name(argument), word, parsed.value);
+        return read_number(argument_name(argument), word, parsed.value, error);
     case Argument::position:
-        return read_number(argument_name(argument), word, parsed.position);
+        return read_number(argument_name(argument), word, parsed.position, error);
     case Argument::on_off:
         if (word == "on" || word == "off") {
             parsed.on = word == "on";
-            return {};
+            return true;
         }
-        return quoted(word) + " is neither on nor off; expected " + std::string(command.usage);
+        append_quoted(new_message(error), word);
+        error += " is neither on nor off; expected ";
+        error += command.usage;
+        return false;
     }
-    return {};
+    return true;
 }
 
 // Only printable ASCII and blanks: nothing else could be a command, and the
-// messages can then quote words as they are. Returns the error text for the
-// first other byte of `text`, whose first byte is at `first_column`; an empty
-// string when there is none.
-std::string unprintable_byte(std::string_view text, std::size_t first_column)
+// messages can then quote words as they are. Finds the first other byte of
+// `text`, whose first byte is at `first_column`.
+bool printable(std::string_view text, std::size_t first_column, std::string& error)
 {
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto byte = static_cast<unsigned char>(text[index]);
         if (byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
             continue;
         }
-        return std::string(byte < 0x80 ? "control" : "non-ASCII") + " byte " + hex_byte(byte) +
-               " at column " + std::to_string(first_column + index) +
-               "; expected printable ASCII, spaces and tabs";
+        new_message(error) += byte < 0x80 ? "control" : "non-ASCII";
+        error += " byte 0x";
+        append_hex_digits(error, byte);
+        error += " at column ";
+        append_number(error, first_column + index);
+        error += "; expected printable ASCII, spaces and tabs";
+        return false;
     }
-    return {};
+    return true;
 }
 
 // The command word, its arguments and the first word too many, if any.
@@ -254,47 +320,116 @@ const CommandSpec* command_named(std::string_view name)
     return nullptr;
 }
 
-// Says which arguments are missing or which word is too many; an empty string
-// when the count is right.
-std::string count_problem(const CommandSpec& command, const Words& words)
+// Whether the count of arguments is right; else says which are missing or
+// which word is too many.
+bool count_right(const CommandSpec& command, const Words& words, std::string& error)
 {
     const std::size_t given = words.count - 1;
     if (given < command.argument_count) {
-        std::string missing(argument_name(command.arguments.at(given)));
+        new_message(error) += "missing ";
+        error += argument_name(command.arguments.at(given));
         if (command.argument_count - given == 2) {
-            missing += " and " + std::string(argument_name(command.arguments[1]));
+            error += " and ";
+            error += argument_name(command.arguments[1]);
         }
-        return "missing " + missing + "; expected " + std::string(command.usage);
+    } else if (given > command.argument_count) {
+        new_message(error) += "extra word ";
+        append_quoted(error, words.words.at(command.argument_count + 1));
+    } else {
+        return true;
     }
-    if (given > command.argument_count) {
-        return "extra word " + quoted(words.words.at(command.argument_count + 1)) + "; expected " +
-               std::string(command.usage);
+    error += "; expected ";
+    error += command.usage;
+    return false;
+}
+
+void unknown_command(std::string_view name, std::string& error)
+{
+    new_message(error) += "unknown command ";
+    append_quoted(error, name);
+    const std::string_view nearest = nearest_command(name);
+    if (!nearest.empty()) {
+        error += " (did you mean ";
+        error += nearest;
+        error += "?)";
     }
-    return {};
+    error += "; expected ";
+    append_command_names(error);
+}
+
+// Reads the line into `parsed`, whose kind is skip and error empty; false
+// when it is rejected, with the message in parsed.error.
+bool read_line(std::string_view line, ParsedLine& parsed)
+{
+    std::string& error = parsed.error;
+    if (line.size() > max_line_bytes) {
+        new_message(error) += "the line is longer than ";
+        append_number(error, max_line_bytes);
+        error += " bytes; expected a command of at most ";
+        append_number(error, max_line_bytes);
+        error += " bytes";
+        return false;
+    }
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == '#') {
+        return true;
+    }
+    if (!printable(text, static_cast<std::size_t>(text.data() - line.data()) + 1, error)) {
+        return false;
+    }
+    const Words words = split(text);
+    const CommandSpec* command = command_named(words.words[0]);
+    if (command == nullptr) {
+        unknown_command(words.words[0], error);
+        return false;
+    }
+    if (!count_right(*command, words, error)) {
+        return false;
+    }
+    for (std::size_t index = 0; index < command->argument_count; ++index) {
+        if (!read_argument(
+                *command,
+                command->arguments.at(index),
+                words.words.at(index + 1),
+                parsed.command,
+                error)) {
+            return false;
+        }
+    }
+    parsed.kind = ParsedLine::Kind::command;
+    parsed.text = text;
+    parsed.command.kind = command->kind;
+    return true;
 }
 
 }  // namespace
 
-std::string quoted(std::string_view text, std::size_t max_length)
+void append_quoted(std::string& out, std::string_view text, std::size_t max_length)
 {
     const bool cut = text.size() > max_length;
     if (cut) {
         text = text.substr(0, max_length);
     }
-    std::string result = "'";
+    out += '\'';
     for (const char character : text) {
         const auto byte = static_cast<unsigned char>(character);
         if (byte >= 0x20 && byte < 0x7F) {
-            result += character;
+            out += character;
         } else {
-            result += "\\x";
-            result += hex_byte(byte).substr(2);
+            out += "\\x";
+            append_hex_digits(out, byte);
         }
     }
     if (cut) {
-        result += "...";
+        out += "...";
     }
-    result += '\'';
+    out += '\'';
+}
+
+std::string quoted(std::string_view text, std::size_t max_length)
+{
+    std::string result;
+    append_quoted(result, text, max_length);
     return result;
 }
 
@@ -305,48 +440,22 @@ const CommandSpec& spec_of(CommandKind kind)
     });
 }
 
+void parse_line(std::string_view line, ParsedLine& parsed)
+{
+    parsed.kind = ParsedLine::Kind::skip;
+    parsed.command = {};
+    parsed.text = {};
+    parsed.error.clear();
+    if (!read_line(line, parsed)) {
+        parsed.kind = ParsedLine::Kind::error;
+        parsed.command = {};
+    }
+}
+
 ParsedLine parse_line(std::string_view line)
 {
-    if (line.size() > max_line_bytes) {
-        return error(
-            "the line is longer than " + std::to_string(max_line_bytes) +
-            " bytes; expected a command of at most " + std::to_string(max_line_bytes) + " bytes");
-    }
-    const std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == '#') {
-        return {};
-    }
-    std::string problem =
-        unprintable_byte(text, static_cast<std::size_t>(text.data() - line.data()) + 1);
-    if (!problem.empty()) {
-        return error(std::move(problem));
-    }
-
-    const Words words = split(text);
-    const CommandSpec* command = command_named(words.words[0]);
-    if (command == nullptr) {
-        const std::string_view nearest = nearest_command(words.words[0]);
-        return error(
-            "unknown command " + quoted(words.words[0]) +
-            (nearest.empty() ? "" : " (did you mean " + std::string(nearest) + "?)") +
-            "; expected " + command_names());
-    }
-    problem = count_problem(*command, words);
-    if (!problem.empty()) {
-        return error(std::move(problem));
-    }
-
     ParsedLine parsed;
-    parsed.kind = ParsedLine::Kind::command;
-    parsed.text = text;
-    parsed.command.kind = command->kind;
-    for (std::size_t index = 0; index < command->argument_count; ++index) {
-        problem = read_argument(
-            *command, command->arguments.at(index), words.words.at(index + 1), parsed.command);
-        if (!problem.empty()) {
-            return error(std::move(problem));
-        }
-    }
+    parse_line(line, parsed);
     return parsed;
 }
 

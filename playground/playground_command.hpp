@@ -134,11 +134,16 @@ const CommandSpec& spec_of(CommandKind kind);
 
 // Reads one line (without its line end). The result's `text` points into `line`.
 ParsedLine parse_line(std::string_view line);
+// The same, into `parsed`, whose error storage is kept for the next message:
+// for a caller that reads many lines.
+void parse_line(std::string_view line, ParsedLine& parsed);
 
 // `text` in single quotes for a message: printable ASCII is kept, every other
 // byte is written as \xHH, and a text longer than `max_length` is cut there
 // and ends in "...".
 std::string quoted(std::string_view text, std::size_t max_length = 24);
+// The same, appended to `out`.
+void append_quoted(std::string& out, std::string_view text, std::size_t max_length = 24);
 
 // What `help` prints: a heading, one line per command from the table, and a
 // closing line.

@@ -181,7 +181,8 @@ void Session::run_parsed(std::string_view line)
         line.substr(0, byte_order_mark.size()) == byte_order_mark) {
         line.remove_prefix(byte_order_mark.size());
     }
-    const ParsedLine parsed = parse_line(line);
+    parse_line(line, parsed_);
+    const ParsedLine& parsed = parsed_;
     switch (parsed.kind) {
     case ParsedLine::Kind::skip:
         break;
@@ -231,8 +232,10 @@ const Step& Session::finish()
 {
     step_.clear();
     mark_ = {};
-    // The end of the input is no command: its release shows no trace.
+    // The end of the input is no command: its release shows no trace, and
+    // no front end draws its moments.
     recorder_->set_trace_lines(false);
+    recorder_->set_moments(false);
     try {
         release_all();
     } catch (const std::bad_alloc&) {
@@ -248,6 +251,7 @@ const Step& Session::finish()
         std::cout.flush();
     }
     recorder_->set_trace_lines(trace_ == Trace::on);
+    recorder_->set_moments(moments_);
     draw_list(step_.list, head_, length_, tail_, tail_position_, picture_columns_);
     return step_;
 }

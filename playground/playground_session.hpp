@@ -80,8 +80,9 @@ public:
 
     // Ends the session: releases what is left with `delete head`, whose
     // release lines (last node first) the step holds, and leaves the list
-    // empty. Should there be no memory to record them, the lines go straight
-    // to std::cout as the list writes them and the step holds none.
+    // empty; no front end draws the end, so the step holds no moments.
+    // Should there be no memory to record the lines, they go straight to
+    // std::cout as the list writes them and the step holds none.
     const Step& finish();
 
     // Draws the picture to fit a terminal `columns` wide; 0, as at the start,
@@ -167,6 +168,7 @@ private:
     Step step_;
     std::unique_ptr<Recorder> recorder_;
     std::string scratch_;  // a line being put together
+    ParsedLine parsed_;    // the line being run, its error's storage kept from line to line
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* last_ = nullptr;  // the last node, so that the tail handle can move there at once

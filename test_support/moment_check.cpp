@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 namespace moment_check {
 
@@ -102,22 +101,25 @@ public:
         return check(change.next, "a link");
     }
 
-    // The values from `head` on, up to the nodes past the drawn ones; false
-    // in `whole` when the chain reaches those.
-    std::vector<int> chain(NodeKey key, bool& whole) const
+    // Whether the chain from `key` on holds the values of `after`, as far
+    // as both go; and, when it ends before the nodes past the drawn ones and
+    // `after` draws every node, as many. Read in place: the fuzzer checks
+    // every step, and a copy of the chain would allocate each time.
+    [[nodiscard]] bool chain_matches(NodeKey key, const playground::DrawnList& after) const
     {
-        std::vector<int> values;
-        whole = true;
-        while (key.kind != NodeKey::Kind::none && values.size() <= nodes_.size()) {
+        std::size_t count = 0;
+        while (key.kind != NodeKey::Kind::none && count <= nodes_.size()) {
             if (key.kind == NodeKey::Kind::beyond) {
-                whole = false;
-                break;
+                return true;
             }
             const Node& node = nodes_.at(*slot_of(key));
-            values.push_back(node.value.value_or(0));
+            if (count < after.values.size() && node.value.value_or(0) != after.values[count]) {
+                return false;
+            }
+            ++count;
             key = node.next;
         }
-        return values;
+        return after.more != 0 || count == after.values.size();
     }
 
     [[nodiscard]] std::optional<int> value(const NodeKey& key) const
@@ -136,14 +138,7 @@ std::string compare(
     const NodeKey& head,
     const NodeKey& tail)
 {
-    bool whole = true;
-    const std::vector<int> values = memory.chain(head, whole);
-    const std::size_t compared = std::min(values.size(), after.values.size());
-    if (!std::equal(
-            values.begin(),
-            values.begin() + static_cast<std::ptrdiff_t>(compared),
-            after.values.begin()) ||
-        (whole && after.more == 0 && values.size() != after.values.size())) {
+    if (!memory.chain_matches(head, after)) {
         return "the last moment's chain is not the list after the step";
     }
     if (after.tail_position == 0
