@@ -735,7 +735,9 @@ void Recorder::add_pointers(Moment& moment)
     for (std::size_t index = 0; index < shown_count_; ++index) {
         PointsTo* const from = shown_from_.at(index);
         if (from == nullptr) {
-            shown_.at(index).node = key_at(tracked_at(shown_owner_.at(index))->next);
+            // A ~Node()'s next, whose owner lay_out_pointers() found tracked.
+            const Tracked* const owner = tracked_at(shown_owner_.at(index));
+            shown_.at(index).node = owner != nullptr ? key_at(owner->next) : NodeKey{};
         } else if (laid_out || !from->indexed) {
             shown_.at(index).node = key_at(index_at(*from));
         }
