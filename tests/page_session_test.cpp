@@ -113,22 +113,26 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
             R"~(lds a new node [5]","moment":{"added":[{"key":"n1","value":5}],"links":[],"released":[],)~"
             R"~("detached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},)~"
             R"~({"name":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a loca)~"
-            R"~(l of insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated )~"
+            R"~(l of insert_at_head","node":"n1"}],"chain":[],"positions":[],"cost_text":"links followed 0 )~"
+            R"~(\u00b7 nodes allocated )~"
             R"~(1 \u00b7 released 0"}},{"kind":"linked","line":57,"node":null,"text":"the new node [5].n)~"
             R"~(ext takes null","moment":{"added":[],"links":[{"from":"n1","to":null}],"released":[],"de)~"
             R"~(tached":["n1"],"pointers":[{"name":"head","whose":"the caller's handle","node":null},{"n)~"
             R"~(ame":"tail","whose":"the caller's handle","node":null},{"name":"node","whose":"a local o)~"
-            R"~(f insert_at_head","node":"n1"}],"cost_text":"links followed 0 \u00b7 nodes allocated 1 \)~"
+            R"~(f insert_at_head","node":"n1"}],"chain":[],"positions":[],"cost_text":"links followed 0 )~"
+            R"~(\u00b7 nodes allocated 1 \)~"
             R"~(u00b7 released 0"}},{"kind":"handle","line":59,"node":{"position":0,"value":5,"new":true)~"
             R"~(},"text":"head takes the new node [5]; node is now null","moment":{"added":[],"links":[])~"
             R"~(,"released":[],"detached":[],"pointers":[{"name":"head","whose":"the caller's handle","n)~"
             R"~(ode":"n1"},{"name":"tail","whose":"the caller's handle","node":null},{"name":"node","who)~"
-            R"~(se":"a local of insert_at_head","node":null}],"cost_text":"links followed 0 \u00b7 nodes)~"
+            R"~(se":"a local of insert_at_head","node":null}],"chain":["n1"],"positions":[1],)~"
+            R"~("cost_text":"links followed 0 \u00b7 nodes)~"
             R"~( allocated 1 \u00b7 released 0"}},{"kind":"tail_on_first","line":0,"node":{"position":1,)~"
             R"~("value":5,"new":false},"text":"the playground puts the tail handle on node 1 [5], the fi)~"
             R"~(rst node","moment":{"added":[],"links":[],"released":[],"detached":[],"pointers":[{"name)~"
             R"~(":"head","whose":"the caller's handle","node":"n1"},{"name":"tail","whose":"the caller's)~"
-            R"~( handle, moved by the playground","node":"n1"}],"cost_text":"links followed 0 \u00b7 nod)~"
+            R"~( handle, moved by the playground","node":"n1"}],"chain":["n1"],"positions":[1],)~"
+            R"~("cost_text":"links followed 0 \u00b7 nod)~"
             R"~(es allocated 1 \u00b7 released 0"}}]}],"cost_text":"links followed 0 \u00b7 nodes alloca)~"
             R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link"})~");
     EXPECT_EQ(session.list_json(), list_of_5);
@@ -141,6 +145,79 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
         R"~(help, quit, exit"}],"list":)~" +
             list_of_5 + R"~(,"calls":[],"cost_text":"","order":""})~");
 }
+
+// Each moment's chain, from the head, with each node's position in the list
+// at that moment: a new node counted where it is linked, the nodes after a
+// deleted head counted again from 1, and a node past the box of nodes not
+// drawn counted past all of them, or at no position when it is among them.
+struct ChainCase {
+    const char* name;
+    std::vector<std::string> lines;  // the list before the step
+    std::string line;
+    std::string moment;  // a moment's chain and positions, as the step gives them
+};
+
+class PageChain : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(PageChain, GivesEachNodeOfTheChainItsPositionAtThatMoment)
+{
+    page::Session session;
+    for (const std::string& line : GetParam().lines) {
+        session.run_line(line);
+    }
+    EXPECT_NE(session.run_line(GetParam().line).find(GetParam().moment), std::string::npos);
+}
+
+std::string sixteen_positions()
+{
+    std::string positions;
+    for (int position = 1; position <= 16; ++position) {
+        positions += std::to_string(position) + ",";
+    }
+    return positions;
+}
+
+std::string sixteen_keys()
+{
+    std::string keys;
+    for (int position = 1; position <= 16; ++position) {
+        keys += "\"p" + std::to_string(position) + "\",";
+    }
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments,
+    PageChain,
+    testing::Values(
+        ChainCase{
+            "NewNodeLinkedAtItsPlace",
+            with_head(lines_for_list(2, 3), 1),
+            "at 5 3",
+            R"~("chain":["p1","p2","n1","p3","p4"],"positions":[1,2,3,4,5])~"},
+        ChainCase{
+            "NodesAfterANewHead",
+            {"head 1", "head 2"},
+            "delete 1",
+            R"~("chain":["p2"],"positions":[1])~"},
+        ChainCase{
+            "UnlinkedNodeLeftOut",
+            with_head(lines_for_list(2, 3), 1),
+            "delete 4",
+            R"~("chain":["p1","p2","p3"],"positions":[1,2,3])~"},
+        ChainCase{
+            "NodeAfterTheBox",
+            with_head(lines_for_list(1, 24), 0),
+            "tail 99",
+            R"~("chain":[)~" + sixteen_keys() + R"~("more","n1"],"positions":[)~" +
+                sixteen_positions() + "null,26]"},
+        ChainCase{
+            "NodeAmongThoseOfTheBox",
+            with_head(lines_for_list(1, 24), 0),
+            "at 99 20",
+            R"~("chain":[)~" + sixteen_keys() + R"~("more","n1"],"positions":[)~" +
+                sixteen_positions() + "null,null]"}),
+    [](const testing::TestParamInfo<ChainCase>& test) { return std::string(test.param.name); });
 
 // The kinds come from the session, not from the text: a value line that looks
 // like a note is still a value line.

@@ -3,9 +3,10 @@
 // nodes by the record's keys ('p3': the node at position 3 when the step
 // began, 'n1': the first node the step allocated, 'more': the box that
 // stands for the nodes not drawn), every node's next, the nodes apart from
-// the chain, the nodes released at this moment and every pointer the code
-// uses. The chain is laid out from the head along its links; what is apart
-// stands in a lane over the row, near where it was or where it links.
+// the chain, the nodes released at this moment, every pointer the code uses,
+// and the chain from the head with each node's position, as the record gives
+// them. The chain is laid out in rows; what is apart stands in a lane over
+// the row, near where it was or where it links.
 'use strict';
 
 window.ListDrawing = (function () {
@@ -58,7 +59,8 @@ window.ListDrawing = (function () {
     let tail = null;
     if (list.tail > 0) tail = list.tail <= list.values.length ? 'p' + list.tail : 'more';
     const whose = "the playground's handle";
-    return {list, nodes, links, detached: new Set(), released: new Set(),
+    const positions = new Map(keys.map((key, index) => [key, key === 'more' ? null : index + 1]));
+    return {list, nodes, links, chain: keys, positions, detached: new Set(), released: new Set(),
       releaseText: new Map(), changed: new Set(), allocated: new Set(), near: new Map(),
       pointers: [{name: 'head', whose, node: keys[0] ?? null}, {name: 'tail', whose, node: tail}],
       playground: new Set(), tailOnLast: list.tail_on_last, settled: true};
@@ -66,7 +68,8 @@ window.ListDrawing = (function () {
 
   function copyScene(scene) {
     return {...scene, nodes: new Map(scene.nodes), links: new Map(scene.links),
-      detached: new Set(scene.detached), released: new Set(scene.released),
+      positions: new Map(scene.positions), detached: new Set(scene.detached),
+      released: new Set(scene.released),
       releaseText: new Map(scene.releaseText), changed: new Set(scene.changed),
       allocated: new Set(scene.allocated), near: new Map(scene.near),
       pointers: scene.pointers.map((pointer) => ({...pointer})),
@@ -75,20 +78,9 @@ window.ListDrawing = (function () {
 
   const headOf = (scene) => (scene.pointers.find((pointer) => pointer.name === 'head') || {}).node;
 
-  const apart = (scene, key) => scene.detached.has(key) || scene.released.has(key);
-
   // The keys of the chain, from the head along the links, up to null or a
-  // node apart from it.
-  function chainOf(scene) {
-    const chain = [];
-    const seen = new Set();
-    for (let key = headOf(scene); key != null && scene.nodes.has(key) && !apart(scene, key) &&
-      !seen.has(key); key = scene.links.get(key)) {
-      seen.add(key);
-      chain.push(key);
-    }
-    return chain;
-  }
+  // node apart from it, as the record gives them.
+  const chainOf = (scene) => scene.chain;
 
   // The nodes apart from the chain as runs along their links: each run
   // begins at a node that no node apart links to and ends where its last
@@ -133,16 +125,12 @@ window.ListDrawing = (function () {
     if (node.kind === 'more') return `the ${scene.list.more} more nodes`;
     if (scene.released.has(key)) return `the released node ${valueOf(scene, key)}`;
     if (place < 0) return `the node ${valueOf(scene, key)} apart from the chain`;
-    // The box stands for scene.list.more nodes: a node after it is that many
-    // places further on, unless its next leads back into the box, which
-    // puts it somewhere among them.
-    const box = chain.indexOf('more');
-    if (box < 0 || place < box) return `node ${place + 1} ${valueOf(scene, key)}`;
-    const next = scene.links.get(key);
-    if (next != null && chain.indexOf(next) >= 0 && chain.indexOf(next) <= box) {
+    // A node with no position is among the nodes that the box stands for.
+    const position = scene.positions.get(key);
+    if (position == null) {
       return `the node ${valueOf(scene, key)} among the ${scene.list.more} more nodes`;
     }
-    return `node ${place + scene.list.more} ${valueOf(scene, key)}`;
+    return `node ${position} ${valueOf(scene, key)}`;
   }
 
   // A moment in words, for the drawing's text alternative.
@@ -631,7 +619,6 @@ window.ListDrawing = (function () {
 
     const nodes = element('g', {class: 'nodes'}, svg);
     const tailKey = bands.tailItem && bands.tailItem.item.key;
-    let position = 0;
     for (const row of laid.rows) {
       for (const band of [...row.lanes, row.chain]) {
         for (const item of band.items) {
@@ -644,12 +631,10 @@ window.ListDrawing = (function () {
           const box = drawBox(nodes, item, className);
           if (band.lane) box.dataset.apart = 'true';
           if (item.kind === 'null') box.dataset.owner = item.owner;
-          if (!band.lane && item.kind === 'node' && position >= 0) {
-            position += 1;
+          const position = item.ghost ? null : scene.positions.get(item.key);
+          if (!band.lane && item.kind === 'node' && position != null) {
             box.dataset.position = position;
             text(box, item.x + 3, item.y + boxHeight + 14, String(position), 'position', 'start');
-          } else if (!band.lane && item.kind === 'more') {
-            position = -1;  // the nodes after it have positions that are not drawn
           }
           if (item.ghost) {
             const line = releaseLine(scene, item);

@@ -66,11 +66,15 @@ constexpr std::size_t pointer_json_bytes =
     std::string_view(R"({"name":,"whose":,"node":},)").size() + escaped_bytes(longest_name) +
     escaped_bytes(playground::longest_whose_bytes) + key_bytes;
 
+// The chain holds each tracked node at most once, and the box of the rest.
+constexpr std::size_t most_chain_keys = playground::max_tracked_nodes + 1;
+
 constexpr std::size_t moment_json_bytes =
     std::string_view(R"({"added":[],"links":[],"released":[],"detached":[],"pointers":[],)"
-                     R"("cost_text":""})")
+                     R"("chain":[],"positions":[],"cost_text":""})")
         .size() +
     playground::max_detached_per_moment * (key_bytes + 1) +
+    most_chain_keys * (key_bytes + 1 + number_bytes + 1) +
     playground::max_pointers_per_moment * pointer_json_bytes + cost_text_bytes;
 
 // A change is one of {"key":K,"value":V}, {"from":K,"to":K} or K.
@@ -182,10 +186,152 @@ void write_key(JsonWriter& json, const playground::NodeKey& key, std::string& sc
     json.plain_string(scratch);
 }
 
+// The chain of each moment of a step, from the head along the links, and
+// each of its nodes' positions in the list at that moment, for the words and
+// the drawing. The moments' changes are applied in order to the list before
+// the step. The box that stands for the nodes not drawn ("more") has no
+// position; a node after it is as many places further on as the box stands
+// for, unless its next leads back into the box: then it is somewhere among
+// those nodes, and its position is null.
+class MomentChain {
+public:
+    MomentChain(std::size_t drawn, std::size_t more) : more_(more)
+    {
+        using Kind = playground::NodeKey::Kind;
+        for (std::size_t position = 1; position <= drawn && count_ < nodes_.size(); ++position) {
+            add({Kind::drawn, position});
+        }
+        if (more > 0 && count_ < nodes_.size()) {
+            add({Kind::beyond, 0});
+        }
+        for (std::size_t index = 0; index + 1 < count_; ++index) {
+            nodes_.at(index).next = nodes_.at(index + 1).key;
+        }
+    }
+
+    void apply(const playground::Step& step, const playground::Moment& moment)
+    {
+        using Kind = playground::Change::Kind;
+        for (std::size_t index = 0; index < moment.change_count; ++index) {
+            const playground::Change& change = step.changes[moment.first_change + index];
+            if (change.kind == Kind::added) {
+                add(change.node);
+            } else if (Entry* const node = find(change.node); node != nullptr) {
+                if (change.kind == Kind::link) {
+                    node->next = change.next;
+                } else {
+                    node->released = true;
+                }
+            }
+        }
+        for (std::size_t index = 0; index < count_; ++index) {
+            nodes_.at(index).detached = false;
+        }
+        for (std::size_t index = 0; index < moment.detached_count; ++index) {
+            if (Entry* const node = find(step.detached[moment.first_detached + index])) {
+                node->detached = true;
+            }
+        }
+        playground::NodeKey head;
+        for (std::size_t index = 0; index < moment.pointer_count; ++index) {
+            const playground::MomentPointer& pointer = step.pointers[moment.first_pointer + index];
+            if (pointer.name == "head") {
+                head = pointer.node;
+                break;
+            }
+        }
+        follow(head);
+    }
+
+    // "chain": [key, ...], "positions": [position or null, ...]
+    void write(JsonWriter& json, std::string& scratch) const
+    {
+        json.key("chain").begin_array();
+        std::size_t box = length_;  // where the box is in the chain, if it is there
+        for (std::size_t index = 0; index < length_; ++index) {
+            const playground::NodeKey& key = chain_.at(index)->key;
+            write_key(json, key, scratch);
+            if (key.kind == playground::NodeKey::Kind::beyond && box == length_) {
+                box = index;
+            }
+        }
+        json.end_array().key("positions").begin_array();
+        for (std::size_t index = 0; index < length_; ++index) {
+            if (index < box) {
+                json.number(index + 1);
+            } else if (index == box || leads_into_box(*chain_.at(index), box)) {
+                json.null();
+            } else {
+                json.number(index + more_);
+            }
+        }
+        json.end_array();
+    }
+
+private:
+    struct Entry {
+        playground::NodeKey key;
+        playground::NodeKey next;
+        bool released = false;
+        bool detached = false;
+        bool in_chain = false;
+    };
+
+    void add(const playground::NodeKey& key)
+    {
+        if (count_ < nodes_.size()) {
+            nodes_.at(count_++) = Entry{key, {}};
+        }
+    }
+
+    Entry* find(const playground::NodeKey& key)
+    {
+        for (std::size_t index = 0; index < count_; ++index) {
+            if (nodes_.at(index).key == key) {
+                return &nodes_.at(index);
+            }
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] bool leads_into_box(const Entry& entry, std::size_t box) const
+    {
+        for (std::size_t index = 0; index <= box; ++index) {
+            if (chain_.at(index)->key == entry.next) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The chain ends at null, at a node apart from it (detached or
+    // released), at a node not drawn, or where it comes back to itself.
+    void follow(const playground::NodeKey& head)
+    {
+        for (std::size_t index = 0; index < count_; ++index) {
+            nodes_.at(index).in_chain = false;
+        }
+        length_ = 0;
+        for (Entry* node = find(head);
+             node != nullptr && !node->released && !node->detached && !node->in_chain;
+             node = find(node->next)) {
+            node->in_chain = true;
+            chain_.at(length_++) = node;
+        }
+    }
+
+    std::array<Entry, most_chain_keys> nodes_{};
+    std::size_t count_ = 0;
+    std::array<const Entry*, most_chain_keys> chain_{};
+    std::size_t length_ = 0;
+    std::size_t more_ = 0;
+};
+
 void write_moment(
     JsonWriter& json,
     const playground::Step& step,
     const playground::Moment& moment,
+    MomentChain& chain,
     std::string& scratch)
 {
     using Kind = playground::Change::Kind;
@@ -231,15 +377,19 @@ void write_moment(
         write_key(json, pointer.node, scratch);
         json.end_object();
     }
+    json.end_array();
+    chain.apply(step, moment);
+    chain.write(json, scratch);
     scratch.clear();
     playground::append_cost_figures(scratch, moment.cost, cost_separator);
-    json.end_array().key("cost_text").plain_string(scratch).end_object();
+    json.key("cost_text").plain_string(scratch).end_object();
 }
 
 void write_event(
     JsonWriter& json,
     const playground::Step& step,
     const playground::TraceEvent& event,
+    MomentChain& chain,
     std::string& scratch)
 {
     json.begin_object()
@@ -258,7 +408,7 @@ void write_event(
     scratch.clear();
     playground::append_description(scratch, event);
     json.key("text").string(scratch).key("moment");
-    write_moment(json, step, event.moment, scratch);
+    write_moment(json, step, event.moment, chain, scratch);
     json.end_object();
 }
 
@@ -281,8 +431,13 @@ void write_lines(JsonWriter& json, const playground::Step& step)
     }
 }
 
-void write_calls(JsonWriter& json, const playground::Step& step, std::string& scratch)
+void write_calls(
+    JsonWriter& json,
+    const playground::Step& step,
+    const Session::ListFacts& before,
+    std::string& scratch)
 {
+    MomentChain chain(before.drawn, before.more);
     json.begin_array();
     for (const playground::Call& call : step.calls) {
         json.begin_object()
@@ -298,7 +453,7 @@ void write_calls(JsonWriter& json, const playground::Step& step, std::string& sc
             .key("events")
             .begin_array();
         for (std::size_t index = 0; index < call.event_count; ++index) {
-            write_event(json, step, step.events[call.first_event + index], scratch);
+            write_event(json, step, step.events[call.first_event + index], chain, scratch);
         }
         json.end_array().end_object();
     }
@@ -397,7 +552,7 @@ const std::string& Session::run_line(std::string_view line)
         return quit(step);
     }
     write_step(answer_, list_, step);
-    before_ = {step.list.length, step.list.tail_on_last};
+    before_ = {step.list.length, step.list.tail_on_last, step.list.values.size(), step.list.more};
     return answer_;
 }
 
@@ -464,7 +619,7 @@ void Session::write_step(std::string& out, std::string& list, const playground::
         .begin_array();
     write_lines(json, step);
     json.end_array().key("list").json(list).key("calls");
-    write_calls(json, step, scratch_);
+    write_calls(json, step, before_, scratch_);
     write_summary(json, step, before_, scratch_);
     json.end_object();
 }

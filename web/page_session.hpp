@@ -43,6 +43,7 @@ public:
     //    "moment": {"added": [{"key", "value"}], "links": [{"from", "to"}],
     //               "released": [key], "detached": [key],
     //               "pointers": [{"name", "whose", "node"}],
+    //               "chain": [key], "positions": [position or null],
     //               "cost_text": the call's cost so far}}
     // A key names a node for the whole step: "p3" the node at position 3 when
     // the step began, among those that "list" drew then; "more" any node
@@ -51,9 +52,15 @@ public:
     // order to the list before the step, give the list after it;
     // "detached" (the live nodes that the head no longer reaches) and
     // "pointers" (the handles, then each running function's pointers) are
-    // whole at each moment. `quit` ends the session as the end of the input
-    // does, with the release lines of the remaining nodes, and a new session
-    // starts with the next line as its line 1.
+    // whole at each moment. So is "chain": the keys from the head along the
+    // links, up to null or a node detached, released or come to again, with
+    // each one's position in the list at that moment, counted from 1: null
+    // for "more", and for a node after it whose next leads back into it,
+    // which is somewhere among the nodes that "more" stands for.
+    //
+    // `quit` ends the session as the end of the input does, with the release
+    // lines of the remaining nodes, and a new session starts with the next
+    // line as its line 1.
     //
     // A call's value or release lines past kept_output_lines are counted in
     // one "cut" line, "(N more lines not shown)", so that an answer stays
@@ -86,10 +93,13 @@ public:
     // first only when the list is not empty, as `demo` does.
     [[nodiscard]] std::string demo_json() const;
 
-    // What the words of a step's cost need of the list that it ran on.
+    // What the words of a step's cost, and its moments' chains, need of the
+    // list that it ran on.
     struct ListFacts {
         std::size_t length = 0;
         bool tail_on_last = true;
+        std::size_t drawn = 0;  // the nodes that the list's picture draws...
+        std::size_t more = 0;   // ...and those after them
     };
 
 private:

@@ -42,6 +42,10 @@ window.StepPlayer = (function () {
     }
     scene.detached = new Set(moment.detached);
     scene.pointers = moment.pointers.map((pointer) => ({...pointer}));
+    // The chain as far as the scene holds its nodes.
+    const held = moment.chain.findIndex((key) => !scene.nodes.has(key));
+    scene.chain = held < 0 ? moment.chain : moment.chain.slice(0, held);
+    scene.positions = new Map(scene.chain.map((key, index) => [key, moment.positions[index]]));
     scene.playground = new Set();
     if (playgroundKinds.has(event.kind)) {
       const was = (pointer) => previous.pointers.find((other) => other.name === pointer.name &&
