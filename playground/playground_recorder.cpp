@@ -163,7 +163,7 @@ void Recorder::ready_drawn()
         tracked_.at(place) = {
             drawn_nodes_.at(place),
             drawn_nodes_.at(next),
-            {NodeKey::Kind::drawn, next},
+            {NodeKey::Kind::drawn, static_cast<std::uint32_t>(next)},
             next < drawn_ ? static_cast<NodeIndex>(next) : after_drawn_,
             true};
     }
@@ -328,7 +328,9 @@ void Recorder::add_write(
             point(name, node, where);
         }
     } else {
-        write.target = is_handle(name) ? Write::Target::handle : Write::Target::local;
+        write.target = name == "head"   ? Write::Target::head
+                       : name == "tail" ? Write::Target::tail
+                                        : Write::Target::local;
         write.frame = frame_count_ == 0 ? 0 : frame_count_ - 1;
         if (!named) {
             point(name, node, where);
@@ -566,11 +568,11 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
         raw.event.node = listed_at(node, position);
     }
     raw.frames_kept = 0;
-    for (const std::string_view handle : {std::string_view("head"), std::string_view("tail")}) {
-        if (handle == "tail" || kind == EventKind::handles_null) {
+    for (const Write::Target handle : {Write::Target::head, Write::Target::tail}) {
+        if (handle == Write::Target::tail || kind == EventKind::handles_null) {
             Write write;
-            write.target = Write::Target::handle;
-            write.name = handle;
+            write.target = handle;
+            write.name = handle == Write::Target::head ? "head" : "tail";
             write.node = node;
             raw.writes.at(raw.write_count++) = write;
         }
@@ -595,8 +597,7 @@ void Recorder::apply_local(State& state, const Write& write)
         ++state.local_count;
         // It comes last among the pointers shown.
         if (!shown_stale_ && frame + 1 == state.frame_count) {
-            shown_.at(shown_count_) = {
-                write.name, Whose::local, state.frames.at(frame).function, {}, {}};
+            shown_.at(shown_count_) = {write.name, state.frames.at(frame).function, {}};
             shown_from_.at(shown_count_) = &found->to;
             shown_owner_.at(shown_count_++) = null_node;
         } else {
@@ -661,8 +662,9 @@ void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
     for (std::size_t index = 0; index < raw.write_count; ++index) {
         const Write& write = raw.writes.at(index);
         switch (write.target) {
-        case Write::Target::handle: {
-            const bool head = write.name == "head";
+        case Write::Target::head:
+        case Write::Target::tail: {
+            const bool head = write.target == Write::Target::head;
             (head ? state.head : state.tail).set(write.node);
             (head ? state.head_moved_by_playground : state.tail_moved_by_playground) = playground;
             break;
@@ -708,13 +710,19 @@ void Recorder::lay_out_pointers()
         if (running.self != nullptr) {
             const NodeIndex self = index_of(running.self);
             if (self < tracked_count_) {
-                show({"next", Whose::node_next, {}, running.self_ref, {}}, nullptr, self);
+                // No list holds four thousand million nodes.
+                MomentPointer next{"next", {}, {}};
+                next.owner_position = static_cast<std::uint32_t>(running.self_ref.position);
+                next.owner_value = running.self_ref.value;
+                next.whose = Whose::node_next;
+                next.owner_is_new = running.self_ref.place == NodeRef::Place::new_node;
+                show(next, nullptr, self);
             }
         }
         for (std::size_t index = 0; index < state.local_count; ++index) {
             Local& local = state.locals.at(index);
             if (local.frame == frame) {
-                show({local.name, Whose::local, running.function, {}, {}}, &local.to, null_node);
+                show({local.name, running.function, {}}, &local.to, null_node);
             }
         }
     }
@@ -830,8 +838,7 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
         raw.writes.begin(),
         raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
         [](const Write& write) {
-            return write.target == Write::Target::link ||
-                   (write.target == Write::Target::handle && write.name == "head");
+            return write.target == Write::Target::link || write.target == Write::Target::head;
         });
     if (!reach_changed && raw.released == nullptr && raw.added == nullptr) {
         moment.first_detached = last_moment_.first_detached;

@@ -95,7 +95,7 @@ private:
 
     // What a statement wrote, as the memory's state takes it.
     struct Write {
-        enum class Target : unsigned char { handle, local, link };
+        enum class Target : unsigned char { head, tail, local, link };  // head, tail: the handles
         Target target = Target::local;
         std::string_view name;
         const Node* owner = nullptr;  // link: the node whose next it is
@@ -231,7 +231,7 @@ private:
             return beyond_.key;
         }
         if (index < drawn_) {
-            return {NodeKey::Kind::drawn, std::size_t{index} + 1};
+            return {NodeKey::Kind::drawn, std::uint32_t{index} + 1U};
         }
         return tracked_.at(index).key;
     }
@@ -311,7 +311,7 @@ private:
     const Node* lowest_drawn_ = nullptr;  // ...and at these addresses or between
     const Node* highest_drawn_ = nullptr;
     NodeIndex after_drawn_ = null_node;  // the place of the node that followed them
-    std::size_t added_ = 0;              // the nodes that the step allocated
+    std::uint32_t added_ = 0;            // the nodes that the step allocated
     Tracked beyond_;                     // every node past the drawn ones...
     std::size_t beyond_left_ = 0;        // ...of which so many are not released
     State state_;                        // after the last moment kept
