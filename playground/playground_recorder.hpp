@@ -156,8 +156,6 @@ private:
     struct State {
         PointsTo head;
         PointsTo tail;
-        bool head_moved_by_playground = false;
-        bool tail_moved_by_playground = false;
         std::array<Frame, max_frames> frames{};
         std::size_t frame_count = 0;
         std::array<Local, max_locals> locals{};
@@ -308,8 +306,10 @@ private:
     std::array<const Node*, picture_whole_up_to + 1> drawn_nodes_{};
     bool drawn_ready_ = false;   // ...in tracked_ once a moment needs more than their keys...
     bool drawn_hashed_ = false;  // ...in the slots once a look-up needs them...
-    const Node* lowest_drawn_ = nullptr;  // ...and at these addresses or between
+    bool bounds_known_ = false;  // ...at these addresses or between, once
+    const Node* lowest_drawn_ = nullptr;  // a look-up needs them...
     const Node* highest_drawn_ = nullptr;
+    const Node* beyond_tail_ = nullptr;  // ...and the tail's node, when past them
     NodeIndex after_drawn_ = null_node;  // the place of the node that followed them
     std::uint32_t added_ = 0;            // the nodes that the step allocated
     Tracked beyond_;                     // every node past the drawn ones...
