@@ -823,7 +823,7 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
         last_moment_ = moment;
         return;
     }
-    moment = {};
+    // Every field is set below.
     moment.cost = raw.cost;
     moment.first_change = changes.size();
     if (!moves_last_local(state, raw)) {
@@ -843,12 +843,11 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
     // Only a link, the head or a release changes which nodes the head
     // reaches; a new node is apart until a link takes it. Otherwise the
     // moment shares the last moment's detached nodes.
-    const bool reach_changed = std::any_of(
-        raw.writes.begin(),
-        raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
-        [](const Write& write) {
-            return write.target == Write::Target::link || write.target == Write::Target::head;
-        });
+    bool reach_changed = false;
+    for (std::size_t index = 0; index < raw.write_count; ++index) {
+        const Write::Target target = raw.writes.at(index).target;
+        reach_changed |= target == Write::Target::link || target == Write::Target::head;
+    }
     if (!reach_changed && raw.released == nullptr && raw.added == nullptr) {
         moment.first_detached = last_moment_.first_detached;
         moment.detached_count = last_moment_.detached_count;
