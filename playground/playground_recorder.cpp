@@ -596,29 +596,30 @@ inline void Recorder::apply_local(State& state, const Write& write)
 {
     const std::size_t frame = write.frame;
     // A plain loop: a function has a local or two, too few for find_if's unrolling.
-    auto* found = state.locals.begin();
-    auto* const end = found + static_cast<std::ptrdiff_t>(state.local_count);
-    while (found != end && !(found->frame == frame && same(found->name, write.name))) {
-        ++found;
+    std::size_t place = 0;
+    while (place < state.local_count && !(state.locals.at(place).frame == frame &&
+                                          same(state.locals.at(place).name, write.name))) {
+        ++place;
     }
-    if (found == end) {
-        if (state.local_count == state.locals.size()) {
-            return;
-        }
+    if (place == state.locals.size()) {
+        return;
+    }
+    Local& local = state.locals.at(place);
+    if (place == state.local_count) {
         ++state.local_count;
         // It comes last among the pointers shown.
         if (!shown_stale_ && frame + 1 == state.frame_count) {
             shown_.at(shown_count_) = {write.name, state.frames.at(frame).function, {}};
-            shown_from_.at(shown_count_) = &found->to;
+            shown_from_.at(shown_count_) = &local.to;
             shown_owner_.at(shown_count_++) = null_node;
         } else {
             shown_stale_ = true;
         }
     }
-    found->frame = frame;
-    found->name = write.name;
-    found->to.set(write.node);
-    state.last_local = static_cast<std::size_t>(found - state.locals.begin());
+    local.frame = frame;
+    local.name = write.name;
+    local.to.set(write.node);
+    state.last_local = place;
 }
 
 // A next takes a node; the link goes into `changes`, when given.
@@ -669,17 +670,18 @@ inline void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* c
         }
     }
     // What each write does; a link written goes into `changes`, when given.
-    const bool playground = raw.event.line == 0;
+    const Whose handle_whose = raw.event.line == 0 ? Whose::playground : Whose::caller;
     for (std::size_t index = 0; index < raw.write_count; ++index) {
         const Write& write = raw.writes.at(index);
         switch (write.target) {
         case Write::Target::head:
-        case Write::Target::tail: {
-            const bool head = write.target == Write::Target::head;
-            (head ? state.head : state.tail).set(write.node);
-            shown_.at(head ? 0 : 1).whose = playground ? Whose::playground : Whose::caller;
+            state.head.set(write.node);
+            shown_.at(0).whose = handle_whose;
             break;
-        }
+        case Write::Target::tail:
+            state.tail.set(write.node);
+            shown_.at(1).whose = handle_whose;
+            break;
         case Write::Target::local:
             apply_local(state, write);
             break;
