@@ -72,9 +72,11 @@ void Recorder::begin(
         // As the step begins, the handles' places follow from their positions.
         state_.head.index = drawn_ > 0 ? 0 : null_node;
         state_.head.indexed = true;
+        beyond_tail_ = nullptr;
         if (tail_position > drawn_) {
             state_.tail.index = beyond_node;
             state_.tail.indexed = true;
+            beyond_tail_ = tail;
         } else if (tail_position > 0 && drawn_nodes_.at(tail_position - 1) == tail) {
             state_.tail.index = static_cast<NodeIndex>(tail_position - 1);
             state_.tail.indexed = true;
@@ -99,8 +101,8 @@ void Recorder::begin(
     late_count_ = 0;
     left_out_ = 0;
     left_out_moves_ = 0;
-    state_.head_moved_by_playground = false;
-    state_.tail_moved_by_playground = false;
+    shown_.at(0).whose = Whose::caller;
+    shown_.at(1).whose = Whose::caller;
     state_.frame_count = 0;
     state_.local_count = 0;
     if (head != nullptr) {
@@ -131,20 +133,13 @@ void Recorder::start_step(const Node* head, std::size_t length)
     tracked_count_ = drawn_;
     drawn_ready_ = false;
     drawn_hashed_ = false;
-    // In locals, which the stores to drawn_nodes_ cannot change.
-    const Node* lowest = head;
-    const Node* highest = head;
-    const std::less<> before;
+    bounds_known_ = false;
     const Node* node = head;
     for (std::size_t position = 0; position < drawn_; ++position) {
         drawn_nodes_.at(position) = node;
-        lowest = std::min(lowest, node, before);
-        highest = std::max(highest, node, before);
         node = node->next.get();
     }
     drawn_nodes_.at(drawn_) = node;
-    lowest_drawn_ = lowest;
-    highest_drawn_ = highest;
     after_drawn_ = length > drawn_ ? beyond_node : null_node;
     beyond_ = {nullptr, nullptr, {NodeKey::Kind::beyond, 0}, null_node, length > drawn_};
     beyond_left_ = length - drawn_;
@@ -163,7 +158,7 @@ void Recorder::ready_drawn()
         tracked_.at(place) = {
             drawn_nodes_.at(place),
             drawn_nodes_.at(next),
-            {NodeKey::Kind::drawn, next},
+            {NodeKey::Kind::drawn, static_cast<std::uint32_t>(next)},
             next < drawn_ ? static_cast<NodeIndex>(next) : after_drawn_,
             true};
     }
@@ -199,8 +194,19 @@ void Recorder::hash(const Node* node, NodeIndex index, bool newest)
 
 Recorder::NodeIndex Recorder::unhashed_index_of(const Node* node)
 {
+    // The tail's node, which a tail insertion links, when it was past them.
+    if (node == beyond_tail_) {
+        return beyond_node;
+    }
     const std::less<> before;
-    if (before(node, lowest_drawn_) || before(highest_drawn_, node)) {
+    if (!bounds_known_) {
+        bounds_known_ = true;
+        auto* const end = drawn_nodes_.begin() + static_cast<std::ptrdiff_t>(drawn_);
+        const auto bounds = std::minmax_element(drawn_nodes_.begin(), end, before);
+        lowest_drawn_ = drawn_ > 0 ? *bounds.first : nullptr;
+        highest_drawn_ = drawn_ > 0 ? *bounds.second : nullptr;
+    }
+    if (drawn_ == 0 || before(node, lowest_drawn_) || before(highest_drawn_, node)) {
         return beyond_node;
     }
     // The head's node, the look-up that most steps make, needs no table.
@@ -328,7 +334,9 @@ void Recorder::add_write(
             point(name, node, where);
         }
     } else {
-        write.target = is_handle(name) ? Write::Target::handle : Write::Target::local;
+        write.target = name == "head"   ? Write::Target::head
+                       : name == "tail" ? Write::Target::tail
+                                        : Write::Target::local;
         write.frame = frame_count_ == 0 ? 0 : frame_count_ - 1;
         if (!named) {
             point(name, node, where);
@@ -566,11 +574,11 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
         raw.event.node = listed_at(node, position);
     }
     raw.frames_kept = 0;
-    for (const std::string_view handle : {std::string_view("head"), std::string_view("tail")}) {
-        if (handle == "tail" || kind == EventKind::handles_null) {
+    for (const Write::Target handle : {Write::Target::head, Write::Target::tail}) {
+        if (handle == Write::Target::tail || kind == EventKind::handles_null) {
             Write write;
-            write.target = Write::Target::handle;
-            write.name = handle;
+            write.target = handle;
+            write.name = handle == Write::Target::head ? "head" : "tail";
             write.node = node;
             raw.writes.at(raw.write_count++) = write;
         }
@@ -580,37 +588,42 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
     add_event(raw);
 }
 
+// What each kept moment runs is inline, so that the compiler may fold it
+// into its callers here rather than pay for a call at every moment.
+
 // A local takes a node: a new one comes last among its function's.
-void Recorder::apply_local(State& state, const Write& write)
+inline void Recorder::apply_local(State& state, const Write& write)
 {
     const std::size_t frame = write.frame;
-    auto* const end = state.locals.begin() + static_cast<std::ptrdiff_t>(state.local_count);
-    auto* found = std::find_if(state.locals.begin(), end, [&](const Local& local) {
-        return local.frame == frame && same(local.name, write.name);
-    });
-    if (found == end) {
-        if (state.local_count == state.locals.size()) {
-            return;
-        }
+    // A plain loop: a function has a local or two, too few for find_if's unrolling.
+    std::size_t place = 0;
+    while (place < state.local_count && !(state.locals.at(place).frame == frame &&
+                                          same(state.locals.at(place).name, write.name))) {
+        ++place;
+    }
+    if (place == state.locals.size()) {
+        return;
+    }
+    Local& local = state.locals.at(place);
+    if (place == state.local_count) {
         ++state.local_count;
         // It comes last among the pointers shown.
         if (!shown_stale_ && frame + 1 == state.frame_count) {
-            shown_.at(shown_count_) = {
-                write.name, Whose::local, state.frames.at(frame).function, {}, {}};
-            shown_from_.at(shown_count_) = &found->to;
+            shown_.at(shown_count_) = {write.name, state.frames.at(frame).function, {}};
+            shown_from_.at(shown_count_) = &local.to;
             shown_owner_.at(shown_count_++) = null_node;
         } else {
             shown_stale_ = true;
         }
     }
-    found->frame = frame;
-    found->name = write.name;
-    found->to.set(write.node);
-    state.last_local = static_cast<std::size_t>(found - state.locals.begin());
+    local.frame = frame;
+    local.name = write.name;
+    local.to.set(write.node);
+    state.last_local = place;
 }
 
 // A next takes a node; the link goes into `changes`, when given.
-void Recorder::apply_link(const Write& write, std::vector<Change>* changes)
+inline void Recorder::apply_link(const Write& write, std::vector<Change>* changes)
 {
     const NodeIndex next = index_of(write.node);
     const NodeIndex owner_index = index_of(write.owner);
@@ -628,7 +641,7 @@ void Recorder::apply_link(const Write& write, std::vector<Change>* changes)
 
 // The moments' memory and pointers after `raw`; what it changed goes into
 // `changes`, when given.
-void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
+inline void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
 {
     const auto drop_locals_from = [&state](std::size_t frame) {
         auto* const kept = std::remove_if(
@@ -657,16 +670,18 @@ void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* changes)
         }
     }
     // What each write does; a link written goes into `changes`, when given.
-    const bool playground = raw.event.line == 0;
+    const Whose handle_whose = raw.event.line == 0 ? Whose::playground : Whose::caller;
     for (std::size_t index = 0; index < raw.write_count; ++index) {
         const Write& write = raw.writes.at(index);
         switch (write.target) {
-        case Write::Target::handle: {
-            const bool head = write.name == "head";
-            (head ? state.head : state.tail).set(write.node);
-            (head ? state.head_moved_by_playground : state.tail_moved_by_playground) = playground;
+        case Write::Target::head:
+            state.head.set(write.node);
+            shown_.at(0).whose = handle_whose;
             break;
-        }
+        case Write::Target::tail:
+            state.tail.set(write.node);
+            shown_.at(1).whose = handle_whose;
+            break;
         case Write::Target::local:
             apply_local(state, write);
             break;
@@ -708,45 +723,49 @@ void Recorder::lay_out_pointers()
         if (running.self != nullptr) {
             const NodeIndex self = index_of(running.self);
             if (self < tracked_count_) {
-                show({"next", Whose::node_next, {}, running.self_ref, {}}, nullptr, self);
+                // No list holds four thousand million nodes.
+                MomentPointer next{"next", {}, {}};
+                next.owner_position = static_cast<std::uint32_t>(running.self_ref.position);
+                next.owner_value = running.self_ref.value;
+                next.whose = Whose::node_next;
+                next.owner_is_new = running.self_ref.place == NodeRef::Place::new_node;
+                show(next, nullptr, self);
             }
         }
         for (std::size_t index = 0; index < state.local_count; ++index) {
             Local& local = state.locals.at(index);
             if (local.frame == frame) {
-                show({local.name, Whose::local, running.function, {}, {}}, &local.to, null_node);
+                show({local.name, running.function, {}}, &local.to, null_node);
             }
         }
     }
     shown_stale_ = false;
 }
 
-void Recorder::add_pointers(Moment& moment)
+inline void Recorder::add_pointers(Moment& moment)
 {
-    const State& state = state_;
     // A node's key stays its key for the step: only the pointers that moved,
     // and a ~Node()'s next, need a look-up.
     const bool laid_out = shown_stale_;
     if (laid_out) {
         lay_out_pointers();
     }
-    shown_.at(0).whose = state.head_moved_by_playground ? Whose::playground : Whose::caller;
-    shown_.at(1).whose = state.tail_moved_by_playground ? Whose::playground : Whose::caller;
+    std::vector<MomentPointer>& pointers = step_->pointers;
+    moment.first_pointer = pointers.size();
+    moment.pointer_count = shown_count_;
+    // One pass: each pointer goes into the step as soon as its node is known.
     for (std::size_t index = 0; index < shown_count_; ++index) {
+        MomentPointer& shown = shown_.at(index);
         PointsTo* const from = shown_from_.at(index);
         if (from == nullptr) {
             // A ~Node()'s next, whose owner lay_out_pointers() found tracked.
             const Tracked* const owner = tracked_at(shown_owner_.at(index));
-            shown_.at(index).node = owner != nullptr ? key_at(owner->next) : NodeKey{};
+            shown.node = owner != nullptr ? key_at(owner->next) : NodeKey{};
         } else if (laid_out || !from->indexed) {
-            shown_.at(index).node = key_at(index_at(*from));
+            shown.node = key_at(index_at(*from));
         }
+        pointers.push_back(shown);
     }
-    std::vector<MomentPointer>& pointers = step_->pointers;
-    moment.first_pointer = pointers.size();
-    pointers.insert(
-        pointers.end(), shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(shown_count_));
-    moment.pointer_count = shown_count_;
 }
 
 // The live nodes that the head no longer reaches.
@@ -806,7 +825,7 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
         last_moment_ = moment;
         return;
     }
-    moment = {};
+    // Every field is set below.
     moment.cost = raw.cost;
     moment.first_change = changes.size();
     if (!moves_last_local(state, raw)) {
@@ -826,13 +845,11 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
     // Only a link, the head or a release changes which nodes the head
     // reaches; a new node is apart until a link takes it. Otherwise the
     // moment shares the last moment's detached nodes.
-    const bool reach_changed = std::any_of(
-        raw.writes.begin(),
-        raw.writes.begin() + static_cast<std::ptrdiff_t>(raw.write_count),
-        [](const Write& write) {
-            return write.target == Write::Target::link ||
-                   (write.target == Write::Target::handle && write.name == "head");
-        });
+    bool reach_changed = false;
+    for (std::size_t index = 0; index < raw.write_count; ++index) {
+        const Write::Target target = raw.writes.at(index).target;
+        reach_changed |= target == Write::Target::link || target == Write::Target::head;
+    }
     if (!reach_changed && raw.released == nullptr && raw.added == nullptr) {
         moment.first_detached = last_moment_.first_detached;
         moment.detached_count = last_moment_.detached_count;

@@ -95,7 +95,7 @@ private:
 
     // What a statement wrote, as the memory's state takes it.
     struct Write {
-        enum class Target : unsigned char { handle, local, link };
+        enum class Target : unsigned char { head, tail, local, link };  // head, tail: the handles
         Target target = Target::local;
         std::string_view name;
         const Node* owner = nullptr;  // link: the node whose next it is
@@ -156,8 +156,6 @@ private:
     struct State {
         PointsTo head;
         PointsTo tail;
-        bool head_moved_by_playground = false;
-        bool tail_moved_by_playground = false;
         std::array<Frame, max_frames> frames{};
         std::size_t frame_count = 0;
         std::array<Local, max_locals> locals{};
@@ -231,7 +229,7 @@ private:
             return beyond_.key;
         }
         if (index < drawn_) {
-            return {NodeKey::Kind::drawn, std::size_t{index} + 1};
+            return {NodeKey::Kind::drawn, std::uint32_t{index} + 1U};
         }
         return tracked_.at(index).key;
     }
@@ -308,10 +306,12 @@ private:
     std::array<const Node*, picture_whole_up_to + 1> drawn_nodes_{};
     bool drawn_ready_ = false;   // ...in tracked_ once a moment needs more than their keys...
     bool drawn_hashed_ = false;  // ...in the slots once a look-up needs them...
-    const Node* lowest_drawn_ = nullptr;  // ...and at these addresses or between
+    bool bounds_known_ = false;  // ...at these addresses or between, once
+    const Node* lowest_drawn_ = nullptr;  // a look-up needs them...
     const Node* highest_drawn_ = nullptr;
+    const Node* beyond_tail_ = nullptr;  // ...and the tail's node, when past them
     NodeIndex after_drawn_ = null_node;  // the place of the node that followed them
-    std::size_t added_ = 0;              // the nodes that the step allocated
+    std::uint32_t added_ = 0;            // the nodes that the step allocated
     Tracked beyond_;                     // every node past the drawn ones...
     std::size_t beyond_left_ = 0;        // ...of which so many are not released
     State state_;                        // after the last moment kept

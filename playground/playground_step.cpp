@@ -278,7 +278,11 @@ void append_whose(std::string& out, const MomentPointer& pointer)
         return;
     case Whose::node_next:
         out += "the next of ";
-        append_node(out, pointer.owner);
+        append_node(
+            out,
+            {pointer.owner_is_new ? NodeRef::Place::new_node : NodeRef::Place::listed,
+             pointer.owner_position,
+             pointer.owner_value});
         out += ", which ~Node() releases";
         return;
     case Whose::playground:

@@ -9,6 +9,7 @@
 #include "playground_picture.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -68,10 +69,12 @@ struct NodeRef {
 // that a front end can draw it: the node at a position when the step began,
 // among those that the list's picture draws; any node past those; or the
 // step's k-th new node.
+// Eight bytes, as a step holds many: a step draws some tens of nodes and
+// adds few.
 struct NodeKey {
     enum class Kind : unsigned char { none, drawn, beyond, added };
     Kind kind = Kind::none;
-    std::size_t number = 0;  // drawn: the position; added: k, from 1
+    std::uint32_t number = 0;  // drawn: the position; added: k, from 1
     friend bool operator==(const NodeKey& left, const NodeKey& right)
     {
         return left.kind == right.kind && left.number == right.number;
@@ -100,13 +103,19 @@ enum class Whose : unsigned char {
     playground,  // a handle that the playground itself has just moved
 };
 
-// A pointer that the code uses at a moment, and the node it points to.
+// A pointer that the code uses at a moment, and the node it points to. A
+// step holds a few for each moment, so it is kept small: a node_next's owner
+// is a NodeRef in eight bytes and two flags.
 struct MomentPointer {
     std::string_view name;
-    Whose whose = Whose::local;
     std::string_view function;  // local: whose local it is
-    NodeRef owner;              // node_next: the node whose next it is
     NodeKey node;
+    // node_next: the node whose next it is, as an event's words name it: new
+    // in the call, or listed at this position, with this value
+    std::uint32_t owner_position = 0;
+    int owner_value = 0;
+    Whose whose = Whose::local;
+    bool owner_is_new = false;
 };
 
 // The memory after one event: its changes, every pointer in use, the nodes

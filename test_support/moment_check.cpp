@@ -1,6 +1,7 @@
 #include "moment_check.hpp"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace moment_check {
@@ -54,7 +55,8 @@ public:
             nodes_.at(position) = {
                 true,
                 before.values[position - 1],
-                position < drawn  ? NodeKey{NodeKey::Kind::drawn, position + 1}
+                position < drawn
+                    ? NodeKey{NodeKey::Kind::drawn, static_cast<std::uint32_t>(position + 1)}
                 : before.more > 0 ? NodeKey{NodeKey::Kind::beyond, 0}
                                   : NodeKey{},
                 false};

@@ -66,6 +66,17 @@ class StepMoments : public testing::TestWithParam<MomentCase> {};
 
 const std::vector<std::string> one_to_four{"head 4", "head 3", "head 2", "head 1"};
 
+// A list that the page draws cut short: the tail's node is one of those past
+// the drawn ones.
+std::vector<std::string> one_to(int length)
+{
+    std::vector<std::string> lines;
+    for (int value = length; value > 0; --value) {
+        lines.push_back("head " + std::to_string(value));
+    }
+    return lines;
+}
+
 }  // namespace
 
 TEST_P(StepMoments, ShowTheMemoryAfterEachEvent)
@@ -127,6 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
              "moved det:n1 | head=p1 tail=p2 node=n1 appended=n1",
              "stopped det:n1 | head=p1 tail=p2 node=n1 appended=n1",
              "linked p2>n1 | head=p1 tail=p2 node=null appended=n1",
+             "handle | head=p1 tail=n1 node=null appended=n1"}},
+        MomentCase{
+            "TailPastTheDrawnNodes",
+            one_to(21),
+            "tail 22",
+            {"allocated +n1=22 det:n1 | head=p1 tail=more node=n1",
+             "set det:n1 | head=p1 tail=more node=n1 appended=n1",
+             "stopped det:n1 | head=p1 tail=more node=n1 appended=n1",
+             "linked more>n1 | head=p1 tail=more node=null appended=n1",
              "handle | head=p1 tail=n1 node=null appended=n1"}},
         MomentCase{
             "DeleteTheTailsNode",

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 namespace page {
@@ -198,7 +199,7 @@ public:
     MomentChain(std::size_t drawn, std::size_t more) : more_(more)
     {
         using Kind = playground::NodeKey::Kind;
-        for (std::size_t position = 1; position <= drawn && count_ < nodes_.size(); ++position) {
+        for (std::uint32_t position = 1; position <= drawn && count_ < nodes_.size(); ++position) {
             add({Kind::drawn, position});
         }
         if (more > 0 && count_ < nodes_.size()) {
