@@ -77,10 +77,21 @@ void Recorder::begin(
             state_.tail.index = beyond_node;
             state_.tail.indexed = true;
             beyond_tail_ = tail;
-        } else if (tail_position > 0 && drawn_nodes_.at(tail_position - 1) == tail) {
-            state_.tail.index = static_cast<NodeIndex>(tail_position - 1);
-            state_.tail.indexed = true;
+        } else if (tail_position > 0) {
+            walk_drawn();
+            if (drawn_nodes_.at(tail_position - 1) == tail) {
+                state_.tail.index = static_cast<NodeIndex>(tail_position - 1);
+                state_.tail.indexed = true;
+            }
         }
+        // The handles' keys, which the first moment takes as they are.
+        shown_.at(0).node = key_at(state_.head.index);
+        if (state_.tail.indexed) {
+            shown_.at(1).node = key_at(state_.tail.index);
+        }
+        walk_check_ = !drawn_walked_;
+    } else if (moments_) {
+        walk_drawn();
     }
     cost_ = {};
     first_event_ = step.events.size();
@@ -93,9 +104,11 @@ void Recorder::begin(
     known_next_ = 0;
     allocated_count_ = 0;
     frame_count_ = 0;
-    // Between calls the head reaches every live node: none is detached.
+    // Between calls the head reaches every live node: none is detached; and
+    // only the handles are in use.
     moment_kept_ = false;
-    shown_stale_ = true;
+    shown_count_ = 2;
+    shown_stale_ = false;
     last_moment_ = {};
     late_start_ = 0;
     late_count_ = 0;
@@ -116,12 +129,11 @@ void Recorder::begin(
 }
 
 // The nodes that the page draws get keys of their own, found by walking no
-// further than they go; every other node that the step began with is one
-// of the nodes beyond them. Most steps look up few nodes, and most of those
-// lie outside the drawn nodes' addresses, so the drawn nodes go into the
-// hash table only when a look-up falls among them. They take the first
-// places, the place of each being its position less one; their entries are
-// written only when a moment needs more than their keys.
+// further than they go (when a moment first needs them); every other node
+// that the step began with is one of the nodes beyond them. Most steps look up few nodes, and most
+// of those lie outside the drawn nodes' addresses, so the drawn nodes go into the hash table only
+// when a look-up falls among them. They take the first places, the place of each being its position
+// less one; their entries are written only when a moment needs more than their keys.
 void Recorder::start_step(const Node* head, std::size_t length)
 {
     if (slots_used_) {
@@ -134,15 +146,29 @@ void Recorder::start_step(const Node* head, std::size_t length)
     drawn_ready_ = false;
     drawn_hashed_ = false;
     bounds_known_ = false;
-    const Node* node = head;
-    for (std::size_t position = 0; position < drawn_; ++position) {
-        drawn_nodes_.at(position) = node;
-        node = node->next.get();
-    }
-    drawn_nodes_.at(drawn_) = node;
+    drawn_walked_ = false;
+    walk_check_ = false;
+    head_at_start_ = head;
     after_drawn_ = length > drawn_ ? beyond_node : null_node;
     beyond_ = {nullptr, nullptr, {NodeKey::Kind::beyond, 0}, null_node, length > drawn_};
     beyond_left_ = length - drawn_;
+}
+
+// Every list function reports before it changes a link, and a tail
+// insertion from past the drawn nodes changes none of theirs: until another
+// call, or a moment needs them, they are as the step began, and the walk
+// waits.
+void Recorder::walk_drawn()
+{
+    if (!drawn_walked_) {
+        drawn_walked_ = true;
+        const Node* node = head_at_start_;
+        for (std::size_t position = 0; position < drawn_; ++position) {
+            drawn_nodes_.at(position) = node;
+            node = node->next.get();
+        }
+        drawn_nodes_.at(drawn_) = node;
+    }
 }
 
 // Until then the drawn nodes are as the step began: live, each one's next
@@ -153,6 +179,7 @@ void Recorder::ready_drawn()
         return;
     }
     drawn_ready_ = true;
+    walk_drawn();
     for (std::size_t place = 0; place < drawn_; ++place) {
         const std::size_t next = place + 1;
         tracked_.at(place) = {
@@ -201,6 +228,7 @@ Recorder::NodeIndex Recorder::unhashed_index_of(const Node* node)
     const std::less<> before;
     if (!bounds_known_) {
         bounds_known_ = true;
+        walk_drawn();
         auto* const end = drawn_nodes_.begin() + static_cast<std::ptrdiff_t>(drawn_);
         const auto bounds = std::minmax_element(drawn_nodes_.begin(), end, before);
         lowest_drawn_ = drawn_ > 0 ? *bounds.first : nullptr;
@@ -327,16 +355,22 @@ void Recorder::add_write(
     if (names_a_next(name)) {
         write.target = Write::Target::link;
         write.owner = resolve(base_of(name));
+        raw.reach_written = true;
     } else if (in_destructor && name == "next") {
         write.target = Write::Target::link;
         write.owner = frames_.at(frame_count_ - 1).self;
+        raw.reach_written = true;
         if (!named) {
             point(name, node, where);
         }
     } else {
-        write.target = name == "head"   ? Write::Target::head
-                       : name == "tail" ? Write::Target::tail
-                                        : Write::Target::local;
+        write.target = Write::Target::local;
+        if (name == "head") {
+            write.target = Write::Target::head;
+            raw.reach_written = true;
+        } else if (name == "tail") {
+            write.target = Write::Target::tail;
+        }
         write.frame = frame_count_ == 0 ? 0 : frame_count_ - 1;
         if (!named) {
             point(name, node, where);
@@ -375,6 +409,14 @@ void Recorder::track_frames(Raw& raw, std::string_view function, const list_trac
     frame_count_ = raw.frames_kept;
     if (raw.pushes && frame_count_ < frames_.size()) {
         frames_.at(frame_count_++) = raw.pushed;
+        // A call's first event, which begins its function, says whether the
+        // walk of the drawn nodes may wait.
+        if (walk_check_) {
+            walk_check_ = false;
+            if (beyond_tail_ == nullptr || function != "insert_at_tail") {
+                walk_drawn();
+            }
+        }
     }
 }
 
@@ -402,6 +444,7 @@ void Recorder::let_go(Raw& raw, const Node* node)
     link.owner = node;
     raw.writes.at(raw.write_count++) = owner;
     raw.writes.at(raw.write_count++) = link;
+    raw.reach_written = true;
 }
 
 void Recorder::record(const list_trace::Point& point)
@@ -581,6 +624,7 @@ void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t
             write.name = handle == Write::Target::head ? "head" : "tail";
             write.node = node;
             raw.writes.at(raw.write_count++) = write;
+            raw.reach_written |= handle == Write::Target::head;
         }
     }
     raw.cost = cost_;
@@ -657,7 +701,8 @@ inline void Recorder::apply(State& state, const Raw& raw, std::vector<Change>* c
     }
     if (raw.pushes && state.frame_count < state.frames.size()) {
         state.frames.at(state.frame_count++) = raw.pushed;
-        shown_stale_ = true;
+        // A function shows no pointer until it has a local, but ~Node() its next.
+        shown_stale_ |= raw.pushed.self != nullptr;
     }
     if (raw.added != nullptr) {
         const NodeIndex next = index_of(raw.added->next.get());
@@ -818,11 +863,13 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
     // written) shows the last moment again.
     if (moment_kept_ && raw.write_count == 0 && raw.added == nullptr && raw.released == nullptr &&
         !raw.pushes && !raw.pops_after && raw.frames_kept >= state.frame_count) {
-        moment = last_moment_;
         moment.cost = raw.cost;
         moment.first_change = changes.size();
         moment.change_count = 0;
-        last_moment_ = moment;
+        moment.first_pointer = last_moment_.first_pointer;
+        moment.pointer_count = last_moment_.pointer_count;
+        moment.first_detached = last_moment_.first_detached;
+        moment.detached_count = last_moment_.detached_count;
         return;
     }
     // Every field is set below.
@@ -845,11 +892,7 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
     // Only a link, the head or a release changes which nodes the head
     // reaches; a new node is apart until a link takes it. Otherwise the
     // moment shares the last moment's detached nodes.
-    bool reach_changed = false;
-    for (std::size_t index = 0; index < raw.write_count; ++index) {
-        const Write::Target target = raw.writes.at(index).target;
-        reach_changed |= target == Write::Target::link || target == Write::Target::head;
-    }
+    const bool reach_changed = raw.reach_written;
     if (!reach_changed && raw.released == nullptr && raw.added == nullptr) {
         moment.first_detached = last_moment_.first_detached;
         moment.detached_count = last_moment_.detached_count;
@@ -864,7 +907,8 @@ void Recorder::keep_moment(State& state, const Raw& raw, TraceEvent& event)
     } else {
         add_detached(moment, state);
     }
-    last_moment_ = moment;
+    last_moment_ = {
+        moment.first_pointer, moment.pointer_count, moment.first_detached, moment.detached_count};
     moment_kept_ = true;
 }
 
@@ -896,7 +940,8 @@ void Recorder::keep_summary(TraceEvent& event)
     moment.change_count = changes.size() - moment.first_change;
     add_pointers(moment);
     add_detached(moment, state_);
-    last_moment_ = moment;
+    last_moment_ = {
+        moment.first_pointer, moment.pointer_count, moment.first_detached, moment.detached_count};
     moment_kept_ = true;
 }
 

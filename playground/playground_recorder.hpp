@@ -116,7 +116,8 @@ private:
         std::size_t frames_kept = 0;  // the frames that stay before any push
         bool pushes = false;          // then one frame more:
         Frame pushed;
-        bool pops_after = false;  // ~Node() ends with this event
+        bool pops_after = false;     // ~Node() ends with this event
+        bool reach_written = false;  // a link or the head: what the head reaches may change
         const Node* added = nullptr;
         const Node* released = nullptr;
         Cost cost;
@@ -183,6 +184,7 @@ private:
     [[nodiscard]] const Node* resolve(std::string_view name) const;
 
     void start_step(const Node* head, std::size_t length);
+    void walk_drawn();
     void ready_drawn();
     NodeIndex track(const Node* node, NodeKey key);
     void hash(const Node* node, NodeIndex index, bool newest);
@@ -304,6 +306,9 @@ private:
     std::size_t drawn_ = 0;                          // the nodes drawn when the step began...
     // ...which are these, and the node that followed them
     std::array<const Node*, picture_whole_up_to + 1> drawn_nodes_{};
+    bool drawn_walked_ = false;  // ...found (walked from this head)...
+    const Node* head_at_start_ = nullptr;
+    bool walk_check_ = false;  // ...or not yet, until the first event says whether they may wait...
     bool drawn_ready_ = false;   // ...in tracked_ once a moment needs more than their keys...
     bool drawn_hashed_ = false;  // ...in the slots once a look-up needs them...
     bool bounds_known_ = false;  // ...at these addresses or between, once
@@ -321,9 +326,17 @@ private:
     std::array<PointsTo*, max_pointers_per_moment> shown_from_{};   // null: a ~Node()'s next...
     std::array<NodeIndex, max_pointers_per_moment> shown_owner_{};  // ...of this tracked node
     std::size_t shown_count_ = 0;
-    bool shown_stale_ = true;   // pointers came or went since they were laid out
-    Moment last_moment_;        // the call's last moment kept, whose pointers and detached
-    bool moment_kept_ = false;  // nodes the next may share
+    bool shown_stale_ = true;  // pointers came or went since they were laid out
+    // The call's last moment kept, whose pointers and detached nodes the next
+    // may share.
+    struct Shared {
+        std::size_t first_pointer = 0;
+        std::size_t pointer_count = 0;
+        std::size_t first_detached = 0;
+        std::size_t detached_count = 0;
+    };
+    Shared last_moment_;
+    bool moment_kept_ = false;
     // The memory when the first left-out event came, to sum up those left out.
     std::array<Tracked, max_tracked_nodes> before_left_out_{};
     std::size_t tracked_before_left_out_ = 0;

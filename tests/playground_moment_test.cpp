@@ -248,6 +248,27 @@ TEST(StepMoments, GiveTheListAfterTheStepOnEveryPath)
     }
 }
 
+// A tail handle left among the drawn nodes of a list drawn cut short: its
+// walk passes through them, which the moments must know from the step's start.
+TEST(StepMoments, GiveTheListAfterATailInsertionFromAmongTheDrawnNodes)
+{
+    Session session;
+    session.set_moments(true);
+    for (const char* line : {"head 3", "head 2", "head 1"}) {
+        session.run_line(line);
+    }
+    for (int value = 4; value <= 24; ++value) {
+        session.run_line("at " + std::to_string(value) + " " + std::to_string(value));
+    }
+    const playground::DrawnList before = session.run_line("").list;
+    const Step& step = session.run_line("tail 25");
+    ASSERT_FALSE(step.events.empty());
+    EXPECT_EQ(
+        moment_line(step, step.events.front()),
+        "allocated +n1=25 det:n1 | head=p1 tail=p3 node=n1");
+    EXPECT_EQ(moment_check::problems(before, step), "");
+}
+
 // The end of the session is no command's step: its release records no
 // moments, and the lines after it record them again.
 TEST(StepMoments, AreLeftOutOfTheEndOfTheSession)
