@@ -65,6 +65,16 @@ bool starts_with(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// `text` without the spaces and tabs around it, as a command's echo shows it.
+std::string_view without_blanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // One line of printable ASCII, ended.
 bool is_one_printable_line(std::string_view text)
 {
@@ -324,10 +334,10 @@ private:
     std::array<ParsedLine, demo_script.size()> demo_lines_;
 };
 
-// parse_line, with the errors of the input's lines kept: fuzzed inputs
-// repeat their lines, and an error costs the parser its message (and, for an
-// unknown command, the search for the nearest name), which the session has
-// paid for the line already. Valid lines cost the parser little.
+// parse_line for the lines that ran no command, with their errors kept:
+// fuzzed inputs repeat their lines, and an error costs the parser its message
+// (and, for an unknown command, the search for the nearest name), which the
+// session has paid for the line already.
 class Parser {
 public:
     // What parse_line reads in `line`; valid until the next call.
@@ -573,25 +583,32 @@ struct Run final : playground::LineOutlet {
     playground::DrawnList drawn;  // the list before the step, as the page draws it
 };
 
+// A line that ran `command`, whose text without its surrounding blanks is
+// `text`: the echo, checked against `text`, shows that the session read the
+// line that the model runs.
 void check_command(
-    Run& run, const playground::Step& step, const ParsedLine& parsed, bool positions_known)
+    Run& run,
+    const playground::Step& step,
+    const playground::Command& command,
+    std::string_view text,
+    bool positions_known)
 {
-    run.model.run(parsed.command, parsed.text, run.expected);
+    run.model.run(command, text, run.expected);
     check_output(run.output, run.expected);
     check(run.errors.empty(), "a valid line wrote an error");
     check(
         step.outcome ==
-            (parsed.command.kind == CommandKind::quit ? LineOutcome::quit : LineOutcome::valid),
+            (command.kind == CommandKind::quit ? LineOutcome::quit : LineOutcome::valid),
         "a valid line's outcome is wrong");
-    const bool single_call = parsed.command.kind != CommandKind::demo;
+    const bool single_call = command.kind != CommandKind::demo;
     check_calls(
         step,
         run.model,
         positions_known && single_call ? &run.before : nullptr,
         run.trace_on,
         run.passed_on);
-    if (parsed.command.kind == CommandKind::trace) {
-        run.trace_on = parsed.command.on;
+    if (command.kind == CommandKind::trace) {
+        run.trace_on = command.on;
     }
 }
 
@@ -663,7 +680,6 @@ void run_session(playground::LineReader& reader, bool traced, bool moments)
             starts_with(text, byte_order_mark)) {
             text.remove_prefix(byte_order_mark.size());
         }
-        const ParsedLine& parsed = run.parser.parse(text);
         const FirstNodes nodes = first_nodes(run.session.head());
         const std::size_t length = run.session.length();
         const std::size_t tail = run.session.tail_position();
@@ -690,9 +706,14 @@ void run_session(playground::LineReader& reader, bool traced, bool moments)
         check(run.session.line_number() == line_number, "the line number is off");
 
         run.model.begin_line();
-        if (parsed.kind == ParsedLine::Kind::command) {
-            check_command(run, step, parsed, positions_known);
+        // The line is parsed again only when the session ran no command: a
+        // command's parse is the session's, which its echo vouches for, and
+        // most lines of an input are commands.
+        if (step.ran_command) {
+            check_command(run, step, step.command, without_blanks(text), positions_known);
         } else {
+            const ParsedLine& parsed = run.parser.parse(text);
+            check(parsed.kind != ParsedLine::Kind::command, "a command was not run");
             check_no_command(run, step, parsed, line_number, nodes, length, tail);
         }
         check_list(run.session, run.model, false);
