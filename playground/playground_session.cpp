@@ -9,6 +9,7 @@
 #include <array>
 #include <iostream>
 #include <new>
+#include <vector>
 
 namespace playground {
 
@@ -62,6 +63,16 @@ private:
     std::ios::iostate state_;
     std::streambuf* previous_;
 };
+
+// Room for `count` more elements, checked here so that a step whose storage
+// is already large enough, as almost every step's is, calls nothing.
+template <typename Element>
+void reserve_more(std::vector<Element>& elements, std::size_t count)
+{
+    if (elements.capacity() - elements.size() < count) {
+        elements.reserve(elements.size() + count);
+    }
+}
 
 }  // namespace
 
@@ -332,14 +343,12 @@ void Session::reserve_for_call(std::size_t nodes)
     if (step_.text.capacity() < text_bytes) {
         step_.text.reserve(text_bytes);
     }
-    step_.events.reserve(step_.events.size() + max_events_per_call);
-    step_.calls.reserve(step_.calls.size() + 1);
+    reserve_more(step_.events, max_events_per_call);
+    reserve_more(step_.calls, 1);
     if (moments_) {
-        step_.changes.reserve(step_.changes.size() + max_changes_per_call);
-        step_.pointers.reserve(
-            step_.pointers.size() + max_events_per_call * max_pointers_per_moment);
-        step_.detached.reserve(
-            step_.detached.size() + max_events_per_call * max_detached_per_moment);
+        reserve_more(step_.changes, max_changes_per_call);
+        reserve_more(step_.pointers, max_events_per_call * max_pointers_per_moment);
+        reserve_more(step_.detached, max_events_per_call * max_detached_per_moment);
     }
 }
 
