@@ -422,10 +422,12 @@ void Recorder::track_frames(Raw& raw, std::string_view function, const list_trac
 
 // An owner in ~Node() lets go of its node by a move from the node's own next
 // (`reversed = std::move(reversed->next)`), which it takes before the node's
-// destructor runs: the moment shows both writes then.
+// destructor runs: the moment shows both writes then. Without moments there
+// is no moment to show them, and the drawn nodes that a look-up would walk
+// may be a step old.
 void Recorder::let_go(Raw& raw, const Node* node)
 {
-    if (frame_count_ < 2 || frames_.at(frame_count_ - 2).self == nullptr ||
+    if (!moments_ || frame_count_ < 2 || frames_.at(frame_count_ - 2).self == nullptr ||
         raw.event.variable.empty()) {
         return;
     }

@@ -282,3 +282,22 @@ TEST(StepMoments, AreLeftOutOfTheEndOfTheSession)
     EXPECT_TRUE(finished.pointers.empty());
     EXPECT_FALSE(session.run_line("head 2").changes.empty());
 }
+
+// A tail insertion from past the drawn nodes never walks them; the release
+// at the end of the session that follows, which records no moments, must
+// not walk them either, from a head that the release is taking apart.
+TEST(StepMoments, LeaveTheEndOfTheSessionWholeAfterATailInsertionPastTheDrawnNodes)
+{
+    Session session;
+    session.set_moments(true);
+    session.run_line("head 1");
+    for (int value = 2; value <= 25; ++value) {
+        session.run_line("tail " + std::to_string(value));
+    }
+    const Step& finished = session.finish();
+    std::size_t released = 0;
+    for (const playground::Line& line : finished.lines) {
+        released += line.kind == playground::LineKind::release ? 1U : 0U;
+    }
+    EXPECT_EQ(released, 25U);
+}
