@@ -210,6 +210,8 @@ class Moments(PageTestCase):
                     if pointer["name"] == "tail")
         self.assertTrue(tail["playground"])
         self.assertTrue(tail["label"].startswith("playground:"), tail["label"])
+        self.assertIn("tail (the caller's handle, moved by the playground) points to node 3 [3]",
+                      captured["frames"][moved[0]]["words"])
         # The code's own moves are not.
         for frame in frames[:moved[0]]:
             self.assertFalse(any(pointer["playground"] for pointer in frame["pointers"]))

@@ -131,7 +131,8 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
             R"~("value":5,"new":false},"text":"the playground puts the tail handle on node 1 [5], the fi)~"
             R"~(rst node","moment":{"added":[],"links":[],"released":[],"detached":[],"pointers":[{"name)~"
             R"~(":"head","whose":"the caller's handle","node":"n1"},{"name":"tail","whose":"the caller's)~"
-            R"~( handle, moved by the playground","node":"n1"}],"chain":["n1"],"positions":[1],)~"
+            R"~( handle, moved by the playground","node":"n1","playground":true}],"chain":["n1"],)~"
+            R"~("positions":[1],)~"
             R"~("cost_text":"links followed 0 \u00b7 nod)~"
             R"~(es allocated 1 \u00b7 released 0"}}]}],"cost_text":"links followed 0 \u00b7 nodes alloca)~"
             R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link"})~");

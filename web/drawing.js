@@ -78,10 +78,6 @@ window.ListDrawing = (function () {
 
   const headOf = (scene) => (scene.pointers.find((pointer) => pointer.name === 'head') || {}).node;
 
-  // The keys of the chain, from the head along the links, up to null or a
-  // node apart from it, as the record gives them.
-  const chainOf = (scene) => scene.chain;
-
   // The nodes apart from the chain as runs along their links: each run
   // begins at a node that no node apart links to and ends where its last
   // next goes (`end`: a key, or null).
@@ -135,7 +131,7 @@ window.ListDrawing = (function () {
 
   // A moment in words, for the drawing's text alternative.
   function describeScene(scene) {
-    const chain = chainOf(scene);
+    const chain = scene.chain;
     const values = (keys) => keys.map((key) => valueOf(scene, key)).join(', ');
     const head = headOf(scene);
     let opening = 'The chain is empty: head is null.';
@@ -156,8 +152,7 @@ window.ListDrawing = (function () {
     const pointers = scene.pointers.map((pointer) => {
       const where = pointer.node == null ? 'is null' : 'points to ' +
         nodeInWords(scene, pointer.node, chain);
-      const mover = scene.playground.has(pointer.name) ? ', moved by the playground' : '';
-      return `${pointer.name} (${pointer.whose})${mover} ${where}`;
+      return `${pointer.name} (${pointer.whose}) ${where}`;
     });
     if (pointers.length > 0) sentences.push(pointers.join('; ') + '.');
     return sentences.join(' ');
@@ -195,7 +190,7 @@ window.ListDrawing = (function () {
   // apart in a lane over the row it belongs to, wrapped when it is wider.
   // Heights are set afterwards, once the pointers' room is known.
   function layout(scene, width) {
-    const chain = chainOf(scene);
+    const chain = scene.chain;
     const texts = [...scene.nodes.values()].filter((node) => node.kind === 'node')
       .map((node) => node.text.length);
     const nodeWidth = Math.max(2, ...texts) * charWidth + 20 + nextWidth;
@@ -516,8 +511,7 @@ window.ListDrawing = (function () {
   // A pointer's name, with its title: the name and whose pointer it is.
   function pointerName(group, scene, pointer, x, y, label, anchor) {
     const name = element('g', {class: 'pointer-name'}, group);
-    element('title', {}, name).textContent = `${pointer.name}, ${pointer.whose}` +
-      (scene.playground.has(pointer.name) ? ', moved by the playground' : '');
+    element('title', {}, name).textContent = `${pointer.name}, ${pointer.whose}`;
     return text(name, x, y, label, 'handle-name', anchor);
   }
 
@@ -685,5 +679,5 @@ window.ListDrawing = (function () {
       new XMLSerializer().serializeToString(copy) + '\n';
   }
 
-  return {draw, restingScene, copyScene, chainOf, describe, describeScene, standalone};
+  return {draw, restingScene, copyScene, describe, describeScene, standalone};
 })();

@@ -64,8 +64,8 @@ constexpr std::size_t key_bytes = 6;
 constexpr std::size_t cost_text_bytes = 3 * (number_bytes + 4) + 64;
 
 constexpr std::size_t pointer_json_bytes =
-    std::string_view(R"({"name":,"whose":,"node":},)").size() + escaped_bytes(longest_name) +
-    escaped_bytes(playground::longest_whose_bytes) + key_bytes;
+    std::string_view(R"({"name":,"whose":,"node":,"playground":true},)").size() +
+    escaped_bytes(longest_name) + escaped_bytes(playground::longest_whose_bytes) + key_bytes;
 
 // The chain holds each tracked node at most once, and the box of the rest.
 constexpr std::size_t most_chain_keys = playground::max_tracked_nodes + 1;
@@ -376,6 +376,9 @@ void write_moment(
         playground::append_whose(scratch, pointer);
         json.string(scratch).key("node");
         write_key(json, pointer.node, scratch);
+        if (pointer.whose == playground::Whose::playground) {
+            json.key("playground").boolean(true);
+        }
         json.end_object();
     }
     json.end_array();

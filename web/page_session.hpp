@@ -42,7 +42,8 @@ public:
     //    "left_out_moves" for a left_out event), "text": its words,
     //    "moment": {"added": [{"key", "value"}], "links": [{"from", "to"}],
     //               "released": [key], "detached": [key],
-    //               "pointers": [{"name", "whose", "node"}],
+    //               "pointers": [{"name", "whose", "node", ("playground": true
+    //                             for a handle that the playground has just moved)}],
     //               "chain": [key], "positions": [position or null],
     //               "cost_text": the call's cost so far}}
     // A key names a node for the whole step: "p3" the node at position 3 when

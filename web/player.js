@@ -7,15 +7,12 @@
 window.StepPlayer = (function () {
   const drawing = window.ListDrawing;
   const delays = {slow: 1600, normal: 850, fast: 380, instant: 0};
-  // Events of the playground's own, not of the list's code: the pointers
-  // that they move are the playground's moves.
-  const playgroundKinds = new Set(['tail_on_first', 'tail_off_released']);
 
   // The scene after one more moment. Only layout hints are worked out here:
   // where each node apart was, so that it stays near there.
-  function apply(previous, moment, event, releaseLines) {
+  function apply(previous, moment, releaseLines) {
     const scene = drawing.copyScene(previous);
-    const chainBefore = drawing.chainOf(previous);
+    const chainBefore = previous.chain;
     // A node released at the moment before is gone now.
     for (const key of previous.released) {
       scene.nodes.delete(key);
@@ -46,15 +43,9 @@ window.StepPlayer = (function () {
     const held = moment.chain.findIndex((key) => !scene.nodes.has(key));
     scene.chain = held < 0 ? moment.chain : moment.chain.slice(0, held);
     scene.positions = new Map(scene.chain.map((key, index) => [key, moment.positions[index]]));
-    scene.playground = new Set();
-    if (playgroundKinds.has(event.kind)) {
-      const was = (pointer) => previous.pointers.find((other) => other.name === pointer.name &&
-        other.whose === pointer.whose);
-      for (const pointer of scene.pointers) {
-        if ((was(pointer) || {}).node !== pointer.node) scene.playground.add(pointer.name);
-      }
-    }
-    const chain = drawing.chainOf(scene);
+    scene.playground = new Set(scene.pointers.filter((pointer) => pointer.playground)
+      .map((pointer) => pointer.name));
+    const chain = scene.chain;
     const onChain = scene.pointers.find((pointer) => pointer.name !== 'head' &&
       pointer.name !== 'tail' && chain.includes(pointer.node));
     for (const key of scene.nodes.keys()) {
@@ -87,7 +78,7 @@ window.StepPlayer = (function () {
     const frames = [{scene, line: 0, text: 'Before the step', words: drawing.describe(before),
       cost_text: ''}];
     for (const event of events) {
-      scene = apply(scene, event.moment, event, releaseLines);
+      scene = apply(scene, event.moment, releaseLines);
       frames.push({scene, line: event.line, text: event.text, event,
         words: drawing.describeScene(scene), cost_text: event.moment.cost_text});
     }
