@@ -357,6 +357,73 @@ void unknown_command(std::string_view name, std::string& error)
     append_command_names(error);
 }
 
+constexpr std::string_view challenge_prefix = "challenge:";
+
+// Ends a challenge's error message with the form that it takes.
+bool challenge_error(std::string& error, std::string_view what)
+{
+    new_message(error) += what;
+    error += "; expected ";
+    error += challenge_form;
+    return false;
+}
+
+// Reads what follows "challenge:": "reach VALUE... within N links".
+bool read_challenge(std::string_view rest, Challenge& challenge, std::string& error)
+{
+    challenge = {};
+    const auto next_word = [&rest]() {
+        rest = trimmed(rest);
+        std::size_t end = 0;
+        while (end < rest.size() && !is_blank(rest[end])) {
+            ++end;
+        }
+        const std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        return word;
+    };
+    if (next_word() != "reach") {
+        return challenge_error(error, "a challenge begins with reach");
+    }
+    std::string_view word = next_word();
+    while (!word.empty() && word != "within") {
+        if (challenge.value_count == challenge.values.size()) {
+            append_number(
+                new_message(error) += "a challenge names at most ", challenge.values.size());
+            return challenge_error(error, " values");
+        }
+        if (!read_number("VALUE", word, challenge.values.at(challenge.value_count), error)) {
+            return false;
+        }
+        ++challenge.value_count;
+        word = next_word();
+    }
+    if (challenge.value_count == 0) {
+        return challenge_error(error, "the challenge names no values");
+    }
+    if (word != "within") {
+        return challenge_error(error, "the challenge gives no budget");
+    }
+    const std::string_view budget = next_word();
+    int links = 0;
+    if (!read_number("N", budget, links, error)) {
+        return false;
+    }
+    if (links < 0) {
+        append_quoted(new_message(error) += "N ", budget);
+        return challenge_error(error, " is below 0");
+    }
+    challenge.budget = static_cast<std::size_t>(links);
+    const std::string_view unit = next_word();
+    if (unit != "links" && unit != "link") {
+        return challenge_error(error, "the budget is counted in links");
+    }
+    if (!next_word().empty()) {
+        return challenge_error(error, "the challenge goes on after its budget");
+    }
+    return true;
+}
+
 // Reads the line into `parsed`, whose kind is skip and error empty; false
 // when it is rejected, with the message in parsed.error.
 bool read_line(std::string_view line, ParsedLine& parsed)
@@ -371,7 +438,19 @@ bool read_line(std::string_view line, ParsedLine& parsed)
         return false;
     }
     const std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == '#') {
+    std::string_view comment;
+    if (comment_words(text, comment)) {
+        if (comment.substr(0, challenge_prefix.size()) != challenge_prefix) {
+            return true;
+        }
+        if (!printable(text, static_cast<std::size_t>(text.data() - line.data()) + 1, error) ||
+            !read_challenge(comment.substr(challenge_prefix.size()), parsed.challenge, error)) {
+            return false;
+        }
+        parsed.kind = ParsedLine::Kind::challenge;
+        return true;
+    }
+    if (text.empty()) {
         return true;
     }
     if (!printable(text, static_cast<std::size_t>(text.data() - line.data()) + 1, error)) {
@@ -426,6 +505,16 @@ void append_quoted(std::string& out, std::string_view text, std::size_t max_leng
     out += '\'';
 }
 
+bool comment_words(std::string_view line, std::string_view& words)
+{
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() != '#') {
+        return false;
+    }
+    words = trimmed(text.substr(1));
+    return true;
+}
+
 std::string quoted(std::string_view text, std::size_t max_length)
 {
     std::string result;
@@ -444,6 +533,7 @@ void parse_line(std::string_view line, ParsedLine& parsed)
 {
     parsed.kind = ParsedLine::Kind::skip;
     parsed.command = {};
+    parsed.challenge = {};
     parsed.text = {};
     parsed.error.clear();
     if (!read_line(line, parsed)) {

@@ -5,7 +5,8 @@
 // A line holds one command and its arguments, separated by spaces or tabs,
 // with leading and trailing blanks ignored. VALUE and POSITION are decimal
 // ints (-2147483648 to 2147483647) with an optional leading '-'. Empty lines
-// and lines whose first non-blank character is '#' are skipped.
+// and lines whose first non-blank character is '#' are skipped, except a
+// lesson's challenge, "# challenge: reach 3 8 5 within 2 links".
 #ifndef PLAYGROUND_COMMAND_HPP
 #define PLAYGROUND_COMMAND_HPP
 
@@ -119,11 +120,24 @@ struct Command {
     bool on = false;   // trace
 };
 
+// A lesson's target: the list holding `values`, from the head, reached with
+// at most `budget` links followed from the challenge's line on.
+struct Challenge {
+    static constexpr std::size_t max_values = 20;
+    std::array<int, max_values> values{};
+    std::size_t value_count = 0;
+    std::size_t budget = 0;
+};
+
+// How a challenge line is written, for its error messages and the docs.
+constexpr std::string_view challenge_form = "# challenge: reach VALUE... within N links";
+
 struct ParsedLine {
-    enum class Kind { skip, command, error };
+    enum class Kind { skip, command, challenge, error };
 
     Kind kind = Kind::skip;
     Command command;        // when kind is command
+    Challenge challenge;    // when kind is challenge
     std::string_view text;  // when kind is command: the line without its surrounding blanks
     std::string error;      // when kind is error: "<what is wrong>; expected <what>", one
                             // line of printable ASCII
@@ -137,6 +151,11 @@ ParsedLine parse_line(std::string_view line);
 // The same, into `parsed`, whose error storage is kept for the next message:
 // for a caller that reads many lines.
 void parse_line(std::string_view line, ParsedLine& parsed);
+
+// The words of a comment line, what follows its '#' and the blanks after
+// it ("" for a lone '#'); false for any other line. A lesson's comments are
+// the teacher's words for the command that follows them.
+bool comment_words(std::string_view line, std::string_view& words);
 
 // `text` in single quotes for a message: printable ASCII is kept, every other
 // byte is written as \xHH, and a text longer than `max_length` is cut there

@@ -145,6 +145,9 @@ void Session::copy_from(const Session& other)
     set_moments(other.moments_);
     recorder_->set_trace_lines(trace_ == Trace::on);
     picture_columns_ = other.picture_columns_;
+    challenge_ = other.challenge_;
+    challenge_open_ = other.challenge_open_;
+    challenge_links_ = other.challenge_links_;
 }
 
 void Session::set_picture_columns(std::size_t columns) noexcept
@@ -201,15 +204,106 @@ void Session::run_parsed(std::string_view line)
         step_.outcome = LineOutcome::rejected;
         add_error_line(parsed.error);
         break;
+    case ParsedLine::Kind::challenge:
+        set_challenge(parsed.challenge);
+        break;
     case ParsedLine::Kind::command:
         step_.ran_command = true;
         step_.command = parsed.command;
         run(parsed.command, parsed.text, echo_ == Echo::on);
         if (parsed.command.kind == CommandKind::quit) {
             step_.outcome = LineOutcome::quit;
+        } else if (challenge_open_ && step_.outcome == LineOutcome::valid) {
+            for (const Call& call : step_.calls) {
+                challenge_links_ += call.cost.links_followed;
+            }
+            if (challenge_reached()) {
+                end_challenge(
+                    challenge_links_ <= challenge_.budget ? ChallengeEnd::solved
+                                                          : ChallengeEnd::solved_over_budget);
+            }
         }
         break;
     }
+}
+
+bool Session::challenge_reached() const
+{
+    if (length_ != challenge_.value_count) {
+        return false;
+    }
+    const Node* node = head_;
+    for (std::size_t index = 0; index < challenge_.value_count; ++index, node = node->next.get()) {
+        if (node->data != challenge_.values.at(index)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Session::append_challenge_values()
+{
+    for (std::size_t index = 0; index < challenge_.value_count; ++index) {
+        if (index > 0) {
+            scratch_ += ' ';
+        }
+        append_number(scratch_, challenge_.values.at(index));
+    }
+}
+
+// "challenge: reach 3 8 5 within 2 links"; a challenge still open ends
+// unsolved. One that the list meets already would be solved by nothing.
+void Session::set_challenge(const Challenge& challenge)
+{
+    const Challenge previous = challenge_;
+    challenge_ = challenge;
+    if (challenge_reached()) {
+        scratch_ = "the list is ";
+        append_challenge_values();
+        scratch_ += " already; expected a challenge that the list does not meet yet";
+        challenge_ = previous;
+        step_.outcome = LineOutcome::rejected;
+        add_error_line(scratch_);
+        return;
+    }
+    if (challenge_open_) {
+        challenge_ = previous;
+        end_challenge(ChallengeEnd::not_solved);
+        challenge_ = challenge;
+    }
+    challenge_open_ = true;
+    challenge_links_ = 0;
+    step_.challenge_set = true;
+    scratch_ = "challenge: reach ";
+    append_challenge_values();
+    scratch_ += " within ";
+    append_links(scratch_, challenge_.budget);
+    add_line(LineKind::challenge, scratch_);
+}
+
+void Session::end_challenge(ChallengeEnd end)
+{
+    challenge_open_ = false;
+    step_.challenge_end = end;
+    switch (end) {
+    case ChallengeEnd::solved:
+    case ChallengeEnd::solved_over_budget:
+        scratch_ =
+            end == ChallengeEnd::solved ? "challenge: solved: " : "challenge: solved over budget: ";
+        append_challenge_values();
+        scratch_ += " reached with ";
+        append_links(scratch_, challenge_links_);
+        scratch_ += end == ChallengeEnd::solved ? " followed, within " : " followed, over ";
+        scratch_ += "the budget of ";
+        append_number(scratch_, challenge_.budget);
+        break;
+    case ChallengeEnd::not_solved:
+    case ChallengeEnd::none:
+        scratch_ = "challenge: not solved: the list never became ";
+        append_challenge_values();
+        break;
+    }
+    add_line(LineKind::challenge, scratch_);
 }
 
 // Gives back what the step recorded since its last echo and says what
@@ -247,6 +341,9 @@ const Step& Session::finish()
     // no front end draws its moments.
     recorder_->set_trace_lines(false);
     recorder_->set_moments(false);
+    if (challenge_open_) {
+        end_challenge(ChallengeEnd::not_solved);
+    }
     try {
         release_all();
     } catch (const std::bad_alloc&) {

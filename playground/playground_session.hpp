@@ -158,6 +158,13 @@ private:
     // "list_playground: line N: <message>"
     void add_error_line(std::string_view message);
     void add_picture();
+    // A lesson's challenge (playground_command.hpp): set by its line, and
+    // ended by the first step whose list is its target, by a new challenge,
+    // or by the end of the session.
+    void set_challenge(const Challenge& challenge);
+    [[nodiscard]] bool challenge_reached() const;
+    void end_challenge(ChallengeEnd end);
+    void append_challenge_values();
 
     Echo echo_;
     Trace trace_;
@@ -180,6 +187,9 @@ private:
     std::size_t demo_steps_done_ = 0;  // while `demo` runs
     bool in_demo_ = false;
     bool moments_ = false;
+    Challenge challenge_;
+    bool challenge_open_ = false;
+    std::size_t challenge_links_ = 0;  // followed since the challenge was set
 };
 
 }  // namespace playground

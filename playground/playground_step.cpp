@@ -48,6 +48,7 @@ void append_pointer(
 // The SGR escapes of the colours, and the reset that ends each coloured span.
 constexpr std::string_view sgr_reset = "\x1b[0m";
 constexpr std::string_view sgr_yellow = "\x1b[33m";
+constexpr std::string_view sgr_green = "\x1b[32m";
 
 // The colour of a whole line of `kind`, or none.
 std::string_view line_colour(LineKind kind)
@@ -69,6 +70,8 @@ std::string_view line_colour(LineKind kind)
     case LineKind::help:
     case LineKind::cut:
         break;
+    case LineKind::challenge:
+        return sgr_green;
     }
     return {};
 }
@@ -129,6 +132,8 @@ void Step::clear()
 {
     outcome = LineOutcome::valid;
     ran_command = false;
+    challenge_set = false;
+    challenge_end = ChallengeEnd::none;
     text.clear();
     lines.clear();
     calls.clear();
@@ -337,12 +342,15 @@ void append_grouped(std::string& out, std::size_t number)
     }
 }
 
-// "1 link", "3 links"
+}  // namespace
+
 void append_links(std::string& out, std::size_t links)
 {
     append_grouped(out, links);
     out += links == 1 ? " link" : " links";
 }
+
+namespace {
 
 void append_walk_to(std::string& out, int position, std::size_t links)
 {
@@ -455,6 +463,8 @@ std::string_view kind_name(LineKind kind)
         return "help";
     case LineKind::cut:
         return "cut";
+    case LineKind::challenge:
+        return "challenge";
     }
     return "";
 }

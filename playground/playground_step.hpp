@@ -26,16 +26,25 @@ enum class LineOutcome {
 };
 
 enum class LineKind {
-    echo,     // "> head 10": the command line, as a script shows it
-    value,    // a value line that display wrote
-    release,  // the release line that a node wrote as it was released
-    note,     // "note: ...": a broken precondition, or the tail handle moved
-    error,    // "list_playground: line N: ...": a rejected line, for standard error
-    trace,    // "trace: ...": what the code just did, in trace mode
-    cost,     // "cost: ...": what a list operation cost, in trace mode
-    picture,  // one of the picture's two lines
-    help,     // a line of the command table
-    cut,      // "(N more lines not shown)": a call's output lines past kept_output_lines
+    echo,       // "> head 10": the command line, as a script shows it
+    value,      // a value line that display wrote
+    release,    // the release line that a node wrote as it was released
+    note,       // "note: ...": a broken precondition, or the tail handle moved
+    error,      // "list_playground: line N: ...": a rejected line, for standard error
+    trace,      // "trace: ...": what the code just did, in trace mode
+    cost,       // "cost: ...": what a list operation cost, in trace mode
+    picture,    // one of the picture's two lines
+    help,       // a line of the command table
+    cut,        // "(N more lines not shown)": a call's output lines past kept_output_lines
+    challenge,  // "challenge: ...": a lesson's challenge set, solved or not solved
+};
+
+// How a lesson's challenge ended at a step, if it did.
+enum class ChallengeEnd {
+    none,
+    solved,              // the list became the target within the budget
+    solved_over_budget,  // the list became the target past the budget
+    not_solved,          // the script ended, or a new challenge came, first
 };
 
 // What one call of a list operation did, counted exactly.
@@ -221,7 +230,9 @@ struct Step {
     std::size_t line_number = 0;  // the line's number in the input, from 1
     bool ran_command = false;     // whether the line held a command, which is then...
     Command command;              // ...this one
-    std::string text;             // the lines' texts one after the other, without line ends
+    bool challenge_set = false;   // whether the line set a challenge
+    ChallengeEnd challenge_end = ChallengeEnd::none;
+    std::string text;  // the lines' texts one after the other, without line ends
     std::vector<Line> lines;
     DrawnList list;  // the list after the step
     std::vector<Call> calls;
@@ -267,6 +278,9 @@ void append_description(std::string& out, const TraceEvent& event);
 // "trace: linked_list.cpp:LINE: <description>", or "trace: playground: ..."
 // for the playground's own moves of a handle.
 void append_trace_line(std::string& out, const TraceEvent& event);
+
+// "1 link", "1,024 links"
+void append_links(std::string& out, std::size_t links);
 
 // "cost: links followed K, nodes allocated A, nodes released R"
 void append_cost_line(std::string& out, const Cost& cost);

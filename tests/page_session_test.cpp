@@ -135,7 +135,7 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
             R"~("positions":[1],)~"
             R"~("cost_text":"links followed 0 \u00b7 nod)~"
             R"~(es allocated 1 \u00b7 released 0"}}]}],"cost_text":"links followed 0 \u00b7 nodes alloca)~"
-            R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link"})~");
+            R"~(ted 1 \u00b7 released 0","order":"constant time: a head insertion follows no link","challenge":{"set":false,"end":"none"}})~");
     EXPECT_EQ(session.list_json(), list_of_5);
     EXPECT_EQ(
         session.run_line("frobnicate"),
@@ -144,7 +144,8 @@ TEST(PageSession, ReportsEachLineWithItsKindTheListAndWhatTheCodeDid)
         R"~(clear, demo, trace, help, quit, exit","line_number":2,"message":"unknown command )~"
         R"~('frobnicate'; expected one of head, tail, at, delete, display, clear, demo, trace, )~"
         R"~(help, quit, exit"}],"list":)~" +
-            list_of_5 + R"~(,"calls":[],"cost_text":"","order":""})~");
+            list_of_5 +
+            R"~(,"calls":[],"cost_text":"","order":"","challenge":{"set":false,"end":"none"}})~");
 }
 
 // Each moment's chain, from the head, with each node's position in the list
@@ -270,9 +271,29 @@ TEST(PageSession, QuitReleasesTheListAndStartsAnewAtLineOne)
         R"~({"kind":"release","text":" memory is free for node with data 1"},)~"
         R"~({"kind":"release","text":" memory is free for node with data 2"}],"list":)~"
         R"~({"length":0,"values":[],"more":0,"tail":0,"tail_value":null,"tail_on_last":true,)~"
-        R"~("picture":["head -> null","tail -> null"]},"calls":[],"cost_text":"","order":""})~");
+        R"~("picture":["head -> null","tail -> null"]},"calls":[],"cost_text":"","order":"","challenge":{"set":false,"end":"none"}})~");
     const std::string step = session.run_line("x");
     EXPECT_NE(step.find(R"~("text":"list_playground: line 1: )~"), std::string::npos) << step;
+}
+
+TEST(PageSession, SaysWhenAChallengeIsSetAndHowItEnds)
+{
+    page::Session session;
+    const auto challenge_of = [](const std::string& step) {
+        return step.substr(step.rfind(R"("challenge":)"));
+    };
+    const std::string set = session.run_line("# challenge: reach 2 1 within 0 links");
+    EXPECT_NE(
+        set.find(R"({"kind":"challenge","text":"challenge: reach 2 1 within 0 links"})"),
+        std::string::npos)
+        << set;
+    EXPECT_EQ(challenge_of(set), R"("challenge":{"set":true,"end":"none"}})");
+    session.run_line("head 1");
+    EXPECT_EQ(
+        challenge_of(session.run_line("head 2")), R"("challenge":{"set":false,"end":"solved"}})");
+    session.run_line("# challenge: reach 5 within 0 links");
+    EXPECT_EQ(
+        challenge_of(session.run_line("quit")), R"("challenge":{"set":false,"end":"not_solved"}})");
 }
 
 TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)
@@ -304,7 +325,11 @@ TEST(PageExports, GiveTheDemoScriptAndReadALineWithoutRunningIt)
         {"  at 5 3 ", R"({"kind":"command","command":"at","value":5,"position":3})"},
         {"delete -2", R"({"kind":"command","command":"delete","value":0,"position":-2})"},
         {"exit", R"({"kind":"command","command":"quit","value":0,"position":0})"},
-        {"# a comment", R"({"kind":"skip"})"},
+        {"# a comment", R"({"kind":"skip","words":"a comment"})"},
+        {"  #", R"({"kind":"skip","words":""})"},
+        {"# challenge: reach 1 2 within 3 links",
+         R"({"kind":"challenge","words":"challenge: reach 1 2 within 3 links"})"},
+        {"# challenge: reach", R"({"kind":"error","words":"challenge: reach"})"},
         {"", R"({"kind":"skip"})"},
         {"at 5", R"({"kind":"error"})"},
         {std::string("head 1\0", 7), R"({"kind":"error"})"},
@@ -399,7 +424,7 @@ void expect_out_of_memory(
         R"({"outcome":"out_of_memory","lines":[{"kind":"error","text":")" + error +
         R"(; nothing changed","line_number":)" + std::to_string(line_number_of(test)) +
         R"(,"message":"out of memory; nothing changed"}],"list":)" + before +
-        R"(,"calls":[],"cost_text":"","order":""})";
+        R"(,"calls":[],"cost_text":"","order":"","challenge":{"set":false,"end":"none"}})";
     if (test.whole || answer == unchanged) {
         EXPECT_EQ(answer, unchanged) << "allocation " << failing;
         EXPECT_EQ(session.list_json(), before) << "allocation " << failing;

@@ -88,6 +88,8 @@ std::string described(
                std::string(text) + "] error [" + std::string(error) + "]";
     case ParsedLine::Kind::error:
         return "error [" + std::string(error) + "]";
+    case ParsedLine::Kind::challenge:
+        return "challenge";
     case ParsedLine::Kind::skip:
         break;
     }

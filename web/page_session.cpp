@@ -108,7 +108,8 @@ constexpr std::size_t summary_bytes = cost_text_bytes + longest_trace;
 
 constexpr std::size_t step_json_bytes =
     std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[],)"
-                     R"("cost_text":"","order":""})")
+                     R"("cost_text":"","order":"",)"
+                     R"("challenge":{"set":false,"end":"solved_over_budget"}})")
         .size() +
     list_json_bytes + summary_bytes;
 
@@ -147,7 +148,33 @@ const char* outcome_name(playground::LineOutcome outcome)
     return "valid";
 }
 
+const char* challenge_end_name(playground::ChallengeEnd end)
+{
+    switch (end) {
+    case playground::ChallengeEnd::none:
+        return "none";
+    case playground::ChallengeEnd::solved:
+        return "solved";
+    case playground::ChallengeEnd::solved_over_budget:
+        return "solved_over_budget";
+    case playground::ChallengeEnd::not_solved:
+        return "not_solved";
+    }
+    return "none";
+}
+
 // Each of these writes within the storage that the answer holds already.
+
+void write_challenge(JsonWriter& json, bool set, playground::ChallengeEnd end)
+{
+    json.key("challenge")
+        .begin_object()
+        .key("set")
+        .boolean(set)
+        .key("end")
+        .plain_string(challenge_end_name(end))
+        .end_object();
+}
 
 void write_node(JsonWriter& json, const playground::NodeRef& node)
 {
@@ -625,6 +652,7 @@ void Session::write_step(std::string& out, std::string& list, const playground::
     json.end_array().key("list").json(list).key("calls");
     write_calls(json, step, before_, scratch_);
     write_summary(json, step, before_, scratch_);
+    write_challenge(json, step.challenge_set, step.challenge_end);
     json.end_object();
 }
 
@@ -643,7 +671,9 @@ const std::string& Session::quit(const playground::Step& step)
     // `quit` calls no list operation, and the release at the end of a
     // session is no command's.
     json.end_array().key("list").json(list_).key("calls").begin_array().end_array();
-    json.key("cost_text").plain_string("").key("order").plain_string("").end_object();
+    json.key("cost_text").plain_string("").key("order").plain_string("");
+    write_challenge(json, false, finished.challenge_end);
+    json.end_object();
     session_ = std::move(next_session_);
     before_ = {};
     return answer_;
@@ -683,6 +713,9 @@ std::string parsed_line_json(std::string_view line)
     case playground::ParsedLine::Kind::error:
         json.plain_string("error");
         break;
+    case playground::ParsedLine::Kind::challenge:
+        json.plain_string("challenge");
+        break;
     case playground::ParsedLine::Kind::command:
         // The command's name as the table gives it first: `exit` reads as `quit`.
         json.plain_string("command")
@@ -693,6 +726,10 @@ std::string parsed_line_json(std::string_view line)
             .key("position")
             .number(parsed.command.position);
         break;
+    }
+    std::string_view words;
+    if (playground::comment_words(line, words)) {
+        json.key("words").string(words);
     }
     json.end_object();
     return text;

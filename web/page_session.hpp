@@ -24,13 +24,17 @@ public:
     // returns the step:
     //   {"outcome": "valid" | "rejected" | "quit" | "out_of_memory",
     //    "lines": [{"kind": "echo" | "value" | "release" | "note" | "error" |
-    //               "trace" | "cost" | "picture" | "help" | "cut", "text": T}, ...],
+    //               "trace" | "cost" | "picture" | "help" | "cut" | "challenge",
+    //               "text": T}, ...],
     //    "list": list_json(), the list after the step,
     //    "calls": [{"cost": {"links_followed", "nodes_allocated", "nodes_released"},
     //               "events": [EVENT, ...]}, ...],
     //    "cost_text": "links followed K \u00b7 nodes allocated A \u00b7 released R"
     //                 (the calls summed), "order": the cost's order in words;
-    //                 both "" when the step called no list operation}
+    //                 both "" when the step called no list operation,
+    //    "challenge": {"set": whether the line set a lesson's challenge,
+    //                  "end": "none" | "solved" | "solved_over_budget" |
+    //                         "not_solved", how a challenge ended here}}
     // An error line also has "line_number" and "message" (its text after
     // "list_playground: line N: ").
     //
@@ -129,9 +133,13 @@ std::string commands_json();
 
 // What a line would run, read without running it, so that the page can ask
 // about a step before it runs:
-//   {"kind": "skip"|"command"|"error", "command": name, "value": V, "position": P}
+//   {"kind": "skip"|"command"|"challenge"|"error", "command": name, "value": V,
+//    "position": P, "words": W}
 // with "command", "value" and "position" for a command only (0 where the
-// command takes no such argument); an error's text is the session's to give.
+// command takes no such argument), and "words" for a comment line, a
+// challenge's included: what follows its '#' (playground::comment_words), a
+// lesson's words for the command after it. An error's text is the session's
+// to give.
 std::string parsed_line_json(std::string_view line);
 
 }  // namespace page
