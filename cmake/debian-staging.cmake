@@ -23,9 +23,10 @@ foreach(library IN LISTS libraries)
 endforeach()
 
 # The documentation under the package's name, with its copyright file (which
-# holds the licence, so LICENSE goes) and its changelog.
+# holds the licence, so LICENSE goes), its changelog, and the list's source
+# that the trace lines name.
 file(MAKE_DIRECTORY "${doc}")
-foreach(file IN ITEMS README.md copyright)
+foreach(file IN ITEMS README.md copyright linked_list.cpp linked_list.hpp)
     if(NOT EXISTS "${usr}/${CPACK_LINKED_LIST_DOCDIR}/${file}")
         message(FATAL_ERROR "the install tree has no ${CPACK_LINKED_LIST_DOCDIR}/${file}")
     endif()

@@ -58,6 +58,8 @@ elseif(CASE STREQUAL "install")
             usr/lib/cmake/linked_list/linked_list-config.cmake
             usr/lib/pkgconfig/linked_list.pc
             usr/share/doc/single-linked-list/README.md
+            usr/share/doc/single-linked-list/linked_list.cpp
+            usr/share/doc/single-linked-list/linked_list.hpp
             usr/share/doc/single-linked-list/copyright
             usr/share/doc/single-linked-list/changelog.Debian.gz
             usr/share/lintian/overrides/single-linked-list)

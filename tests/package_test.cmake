@@ -32,7 +32,9 @@ set(expected_files
     lib/cmake/linked_list/linked_list-targets.cmake
     lib/pkgconfig/linked_list.pc
     share/doc/single_linked_list/README.md
-    share/doc/single_linked_list/LICENSE)
+    share/doc/single_linked_list/LICENSE
+    share/doc/single_linked_list/linked_list.cpp
+    share/doc/single_linked_list/linked_list.hpp)
 if(MAN_PAGES)
     list(APPEND expected_files share/man/man1/single_linked_list.1 share/man/man1/list_playground.1)
 endif()
