@@ -111,6 +111,13 @@ public:
     [[nodiscard]] bool trace() const { return trace_ == Trace::on; }
     // Lines run so far, so also the number of the last one.
     [[nodiscard]] std::size_t line_number() const { return line_number_; }
+    // Counts `lines` lines as run so far, so that the next is numbered
+    // lines + 1: for a front end that runs lines of its own among a file's,
+    // which keep the numbers that they have in the file.
+    void set_line_number(std::size_t lines) noexcept { line_number_ = lines; }
+    // Whether the next lines are echoed: for a front end that runs a file's
+    // lines, echoed, among lines typed at a terminal, which are not.
+    void set_echo(Echo echo) noexcept { echo_ = echo; }
 
     // Whether `demo` releases a list first: only when there is one.
     [[nodiscard]] bool demo_clears_first() const { return head_ != nullptr; }

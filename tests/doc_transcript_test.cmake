@@ -2,6 +2,8 @@
 # and compares what it prints with the transcript, so that the documentation
 # cannot drift from the program. A transcript is a line
 #   $ printf '<script>' | build/run/app/list_playground [--trace]
+# or, for a lesson of the project run with --step from an empty input,
+#   $ build/run/app/list_playground --step <lessons/name.txt> < /dev/null
 # followed by what the program writes to standard output and standard error, in
 # order, up to the end of the code block or up to `$ echo $?` and the exit
 # status (0 when it is not shown).
@@ -49,6 +51,13 @@ foreach(line IN LISTS lines)
         if(line MATCHES "^\\$ printf '([^']*)' \\| build/run/app/list_playground( --trace)?$")
             string(REPLACE "\\n" "\n" script "${CMAKE_MATCH_1}")
             string(STRIP "${CMAKE_MATCH_2}" options)
+            set(expected "")
+            set(expected_status 0)
+            set(state output)
+        elseif(line MATCHES "^\\$ build/run/app/list_playground --step (lessons/[^ ]+) < /dev/null$")
+            # The lesson's path is the project's, whose root is above tests/.
+            set(script "")
+            set(options --step "${CMAKE_CURRENT_LIST_DIR}/../${CMAKE_MATCH_1}")
             set(expected "")
             set(expected_status 0)
             set(state output)

@@ -462,6 +462,45 @@ class TerminalTest(unittest.TestCase):
         )
         self.end_session(narrow)
 
+    def test_step(self):
+        """--step FILE at a terminal: each command of the lesson waits after
+        its words until Enter runs it, echoed; a command typed instead runs
+        first, and the wait repeats; after the lesson's last command the
+        learner's own commands go on until Ctrl-D."""
+        lesson = os.path.join(WORK, "lesson.txt")
+        write_file(
+            lesson,
+            b"# Start with 1.\nhead 1\n# challenge: reach 0 1 2 within 0 links\n"
+            b"# Then 2 at the end.\ntail 2\n# Your turn.\n",
+        )
+        terminal = Terminal(["--step", lesson])
+        self.assertIn(
+            "Enter runs its next command; a command that you type instead runs first. quit "
+            "ends it (or Ctrl-D).\nStart with 1.\n(Enter: head 1)\n> ",
+            screen_text(terminal.output),
+        )
+        self.run_steps(
+            terminal,
+            [
+                (
+                    ENTER,
+                    r"^> head 1\n" + picture(1) + r"\n.*\n\nchallenge: reach 0 1 2 within 0 links\n"
+                    r"Then 2 at the end\.\n\(Enter: tail 2\)\n",
+                ),
+                (b"head 0" + ENTER, picture(0, 1) + r"\n.*\n\(Enter: tail 2\)\n"),
+                (
+                    ENTER,
+                    r"^> tail 2\n" + picture(0, 1, 2) + r"\n.*\n"
+                    r"challenge: solved: 0 1 2 reached with 0 links followed, within the budget "
+                    r"of 0\n\nYour turn\.\n\(end of the lesson: your own commands now; quit ends "
+                    r"the session, or Ctrl-D\)\n",
+                ),
+                (b"display" + ENTER, r"^0\n1\n2\n" + picture(0, 1, 2)),
+            ],
+        )
+        self.end_session(terminal)
+        self.assertNotIn("list_playground: line", screen_text(terminal.output))
+
     def test_standard_output_not_a_terminal(self):
         """Typing at a terminal with standard output into a pipe reads the
         lines as today: the prompt on standard output, no editing, and a
