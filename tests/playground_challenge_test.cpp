@@ -51,6 +51,8 @@ struct ChallengeCase {
 
 class Challenges : public testing::TestWithParam<ChallengeCase> {};
 
+}  // namespace
+
 TEST_P(Challenges, SaySetSolvedOrNotSolvedOnOneLine)
 {
     EXPECT_EQ(run(GetParam().script), GetParam().lines);
@@ -138,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
             "end:\n"}),
     case_name);
 
+namespace {
+
 struct BadChallengeCase {
     const char* name;
     std::string_view line;
@@ -145,6 +149,8 @@ struct BadChallengeCase {
 };
 
 class BadChallenge : public testing::TestWithParam<BadChallengeCase> {};
+
+}  // namespace
 
 TEST_P(BadChallenge, IsOneErrorLineAndSetsNothing)
 {
@@ -194,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
             "non-ASCII byte 0xC2 at column 36; expected printable ASCII, spaces and tabs"}),
     case_name);
 
-TEST(Challenges, TheStepSaysHowEachEnded)
+TEST(ChallengeSteps, TheStepSaysHowEachEnded)
 {
     Session session;
     EXPECT_TRUE(session.run_line("# challenge: reach 1 within 0 links").challenge_set);
@@ -208,7 +214,7 @@ TEST(Challenges, TheStepSaysHowEachEnded)
     EXPECT_EQ(session.finish().challenge_end, ChallengeEnd::not_solved);
 }
 
-TEST(Challenges, ACopyOfTheSessionHasTheSameChallenge)
+TEST(ChallengeSteps, ACopyOfTheSessionHasTheSameChallenge)
 {
     Session session;
     session.run_line("# challenge: reach 1 within 0 links");
@@ -217,5 +223,3 @@ TEST(Challenges, ACopyOfTheSessionHasTheSameChallenge)
     EXPECT_EQ(copy.run_line("head 1").challenge_end, ChallengeEnd::solved);
     EXPECT_EQ(session.finish().challenge_end, ChallengeEnd::not_solved);
 }
-
-}  // namespace
