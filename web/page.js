@@ -152,6 +152,7 @@
       tryLine: session.tryLine,
       scriptLines: session.scriptLines,
       replay: session.replay,
+      submit: session.submit,
       setGate: session.setGate,
       onStep: session.onStep,
       exportSvg: view.exportSvg,
@@ -168,7 +169,9 @@
     // it waits until the first frame has been drawn. Ready then, once what
     // the features began as they started (a link's replay) has run.
     requestAnimationFrame(() => setTimeout(() => {
-      commandLine.focus();
+      // A feature may ask for the focus first (a lesson, on its Next button).
+      if (page.focusFirst) page.focusFirst();
+      else commandLine.focus();
       session.whenIdle().then(() => {
         document.body.dataset.ready = 'true';
       });

@@ -1,0 +1,216 @@
+"""A lesson stepped through in the page: each of lessons/ opened by its
+#lesson= link, stepped with the buttons and the keys, its words checked
+against the file's comment lines, its challenge solved from the command line
+with the same challenge lines as the terminal program prints, and its tally
+downloaded."""
+import json
+import os
+import shutil
+import tempfile
+import time
+import urllib.parse
+
+import page_browser as browser
+from page_browser import (DESKTOP, PHONE, By, Keys, PageTestCase, WebDriverWait, drawing,
+                          log_lines, open_page, type_line, wait_settled)
+from selenium.webdriver.common.action_chains import ActionChains
+
+LESSONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lessons")
+# Each lesson's file, the learner's solution of its challenge, and the list
+# after its first step.
+CASES = [
+    ("insert-at-a-position.txt", ["at 25 5"], ["30"]),
+    ("deleting-the-tail.txt", ["tail 5"], ["1"]),
+    ("head-and-tail-costs.txt", ["head 0", "tail 7"], []),  # trace on changes no list
+]
+
+
+def lesson_steps(text):
+    """The lesson's steps as the test reads its file: (words, command or None),
+    the words being its comment lines after their '#', joined by spaces."""
+    steps, words = [], []
+    for line in text.splitlines():
+        stripped = line.strip()
+        if stripped.startswith("#"):
+            if stripped[1:].strip():
+                words.append(stripped[1:].strip())
+        elif stripped:
+            steps.append((" ".join(words), stripped))
+            words = []
+    if words:
+        steps.append((" ".join(words), None))
+    return steps
+
+
+def lesson_url(text, query=""):
+    return browser.page_url(query + "#lesson=" + urllib.parse.quote(text, safe=""))
+
+
+def panel():
+    return browser.DRIVER.find_element(By.ID, "lesson")
+
+
+def lesson_button(name):
+    return panel().find_element(By.XPATH, ".//button[normalize-space()='%s']" % name)
+
+
+def shown():
+    """The panel's counter, its words as one line, and the drawn values."""
+    return browser.DRIVER.execute_script("""
+        const panel = document.getElementById('lesson');
+        return {counter: panel.querySelector('.lesson-counter').textContent,
+                words: [...panel.querySelectorAll('.lesson-words p')]
+                  .map((p) => p.textContent).join(' '),
+                challenge: panel.querySelector('.lesson-challenge').textContent};""")
+
+
+def wait_step(number, total):
+    WebDriverWait(browser.DRIVER, 60).until(
+        lambda driver: shown()["counter"].startswith("Step %d of %d" % (number, total)))
+    wait_settled()
+
+
+def press(key):
+    ActionChains(browser.DRIVER).send_keys(key).perform()
+    time.sleep(0.05)
+
+
+class Downloads:
+    """A folder that headless Chromium saves downloads in."""
+
+    def __init__(self, test):
+        self.folder = tempfile.mkdtemp(prefix="page-lesson-downloads-")
+        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        browser.DRIVER.execute_cdp_cmd("Page.setDownloadBehavior",
+                                       {"behavior": "allow", "downloadPath": self.folder})
+
+    def take(self, name, timeout=30):
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not any(
+                    entry.endswith(".crdownload") for entry in os.listdir(self.folder)):
+                with open(path, "rb") as file:
+                    return file.read()
+            time.sleep(0.1)
+        raise AssertionError("%s was not downloaded" % name)
+
+
+class Lessons(PageTestCase):
+    def test_each_lesson_steps_shows_its_words_and_its_challenge_is_solved(self):
+        for name, solution, first_list in CASES:
+            with self.subTest(lesson=name):
+                with open(os.path.join(LESSONS, name), encoding="utf-8") as file:
+                    text = file.read()
+                steps = lesson_steps(text)
+                total = len(steps)
+                downloads = Downloads(self)
+                open_page(url=lesson_url(text))
+                self.assertEqual(panel().get_attribute("hidden"), None)
+                wait_step(1, total)
+                self.assertIn("not run yet", shown()["counter"])
+                self.assertEqual(shown()["words"], steps[0][0])
+                self.assertEqual(drawing()["values"], [])
+
+                # Next, then the keys: Right, Space and PageDown, from the focus
+                # that the page gives the Next button.
+                lesson_button("Next").click()
+                wait_step(1, total)
+                self.assertEqual(drawing()["values"], first_list)
+                keys = [Keys.ARROW_RIGHT, Keys.SPACE, Keys.PAGE_DOWN]
+                for number in range(2, total + 1):
+                    if number % 2:
+                        press(keys[number % 3])
+                    else:
+                        lesson_button("Next").click()
+                    wait_step(number, total)
+                    self.assertEqual(shown()["words"], steps[number - 1][0])
+                self.assertFalse(lesson_button("Next").is_enabled())
+                self.assertTrue(shown()["challenge"].startswith("challenge: reach "))
+                at_end = drawing()["values"]
+
+                # Back: Previous, then Left; the list is rebuilt as it was.
+                lesson_button("Previous").click()
+                wait_step(total - 1, total)
+                press(Keys.ARROW_LEFT)
+                wait_step(total - 2, total)
+                self.assertEqual(shown()["words"], steps[total - 3][0])
+                before = drawing()["values"]
+                press(Keys.PAGE_UP)
+                wait_step(total - 3, total)
+                press(Keys.ARROW_RIGHT)
+                wait_step(total - 2, total)
+                self.assertEqual(drawing()["values"], before)
+                for number in (total - 1, total):
+                    lesson_button("Next").click()
+                    wait_step(number, total)
+                self.assertEqual(drawing()["values"], at_end)
+
+                for line in solution:
+                    type_line(line)
+                self.assertTrue(shown()["challenge"].startswith("challenge: solved: "),
+                                shown()["challenge"])
+                browser.DRIVER.save_screenshot(os.path.join(
+                    browser.ARGUMENTS.screenshots, "lesson-%s-desktop.png" % name[:-4]))
+
+                lesson_button("Download tally").click()
+                tally = json.loads(downloads.take("lesson-tally.json"))
+                self.assertEqual(tally["lesson"], text.splitlines()[0][1:].strip())
+                self.assertEqual(tally["questions"], {"asked": 0, "right": 0})
+                self.assertEqual(len(tally["challenges"]), 1)
+                challenge = tally["challenges"][0]
+                self.assertTrue(challenge["target"].startswith("challenge: reach "))
+                self.assertEqual(challenge["result"], "solved")
+                self.assertIsInstance(challenge["links"], int)
+
+                # The terminal prints the same challenge lines for the same lines.
+                page_challenges = [line["text"] for line in log_lines()
+                                   if line["kind"] == "challenge"]
+                terminal = browser.run_terminal(
+                    input=(text + "\n".join(solution) + "\n").encode()).decode()
+                self.assertEqual(page_challenges,
+                                 [line for line in terminal.splitlines()
+                                  if line.startswith("challenge: ")][:len(page_challenges)])
+                self.assertEqual(len(page_challenges), 2)
+
+    def test_a_challenge_over_budget_and_the_questions_are_tallied(self):
+        text = "# Over budget\nhead 1\ntail 2\n# challenge: reach 1 2 3 within 0 links\n"
+        downloads = Downloads(self)
+        open_page(url=lesson_url(text))
+        for number in (1, 2, 3):
+            lesson_button("Next").click()
+            wait_step(number, 3)
+        browser.DRIVER.find_element(By.ID, "quiz-toggle").click()
+        command = browser.command_line()
+        command.send_keys("at 3 3" + Keys.ENTER)
+        field = WebDriverWait(browser.DRIVER, 30).until(
+            lambda driver: driver.find_element(By.ID, "quiz-answer"))
+        field.send_keys("1 2 3" + Keys.ENTER)
+        wait_settled()
+        self.assertTrue(shown()["challenge"].startswith("challenge: solved over budget: "))
+        lesson_button("Download tally").click()
+        self.assertEqual(json.loads(downloads.take("lesson-tally.json")), {
+            "lesson": "Over budget", "questions": {"asked": 1, "right": 1},
+            "challenges": [{"target": "challenge: reach 1 2 3 within 0 links",
+                            "result": "solved_over_budget", "links": 1}]})
+
+    def test_words_keep_their_letters(self):
+        text = "# Insérer en tête: ça coûte 0 lien\nhead 1\n"
+        open_page(url=lesson_url(text))
+        wait_step(1, 1)
+        self.assertEqual(shown()["words"], "Insérer en tête: ça coûte 0 lien")
+
+    def test_phone_width_screenshot(self):
+        with open(os.path.join(LESSONS, CASES[0][0]), encoding="utf-8") as file:
+            text = file.read()
+        open_page(PHONE, url=lesson_url(text))
+        lesson_button("Next").click()
+        wait_step(1, len(lesson_steps(text)))
+        width = browser.DRIVER.execute_script("return document.documentElement.scrollWidth")
+        self.assertLessEqual(width, PHONE[0])
+        browser.DRIVER.save_screenshot(os.path.join(
+            browser.ARGUMENTS.screenshots, "lesson-phone.png"))
+
+
+if __name__ == "__main__":
+    browser.main()
