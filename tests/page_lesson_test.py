@@ -60,7 +60,7 @@ def shown():
         const panel = document.getElementById('lesson');
         return {counter: panel.querySelector('.lesson-counter').textContent,
                 words: [...panel.querySelectorAll('.lesson-words p')]
-                  .map((p) => p.textContent).join(' '),
+                  .map((p) => p.textContent).join(' ').replace(/\s+/g, ' '),
                 challenge: panel.querySelector('.lesson-challenge').textContent};""")
 
 

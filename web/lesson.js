@@ -15,7 +15,8 @@
   const {element} = window.Dom;
 
   // The lesson's steps: each the words of its comment lines (one paragraph
-  // per run of lines, an empty comment between two), the lines that the
+  // per run of lines, line by line as written, an empty comment between
+  // two), the lines that the
   // session runs (its challenge lines, then its command) and the command.
   // Words after the last command make a last step, which runs only its
   // challenge lines.
@@ -123,7 +124,7 @@
       wordsBox.replaceChildren();
       for (const paragraph of shown ? shown.paragraphs : []) {
         element('p', {class: paragraph[0].challenge ? 'lesson-challenge-words' : ''}, wordsBox,
-          paragraph.map((line) => line.words).join(' '));
+          paragraph.map((line) => line.words).join('\n'));
       }
       commandLine.replaceChildren();
       if (shown && shown.command) {
