@@ -122,7 +122,12 @@
     }
 
     const timeline = window.SessionTimeline.create(byId('timeline'), {
-      history: session.history, showPast: view.showPast, showNow, continueFrom});
+      history: session.history, showPast: view.showPast, showNow, continueFrom,
+      // The past step's moments played again by the player, from its record.
+      playPast(entry) {
+        view.showStep(entry.step, entry.before);
+        updateBusy();
+      }});
     const commandLine = window.CommandLine.create({
       form: byId('command-form'),
       input: byId('command'),
