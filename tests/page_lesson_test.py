@@ -126,7 +126,7 @@ class Lessons(PageTestCase):
                     wait_step(number, total)
                     self.assertEqual(shown()["words"], steps[number - 1][0])
                 self.assertFalse(lesson_button("Next").is_enabled())
-                self.assertTrue(shown()["challenge"].startswith("challenge: reach "))
+                self.assertEqual(shown()["challenge"], "")  # set, in the words
                 at_end = drawing()["values"]
 
                 # Back: Previous, then Left; the list is rebuilt as it was.
@@ -210,6 +210,107 @@ class Lessons(PageTestCase):
         self.assertLessEqual(width, PHONE[0])
         browser.DRIVER.save_screenshot(os.path.join(
             browser.ARGUMENTS.screenshots, "lesson-phone.png"))
+
+
+# Where the drawing, the words, the step's controls and the code are, and
+# whether the page scrolls, in the document that the driver is in.
+LAYOUT_SCRIPT = """
+    const box = (element) => {
+        if (!element || element.offsetParent === null) return null;
+        const rect = element.getBoundingClientRect();
+        return [rect.left, rect.top, rect.right, rect.bottom];
+    };
+    const page = document.scrollingElement;
+    return {width: innerWidth, height: innerHeight,
+            scroll: [page.scrollWidth, page.scrollHeight],
+            drawing: box(document.getElementById('drawing')),
+            words: box(document.querySelector('.lesson-words')),
+            words_cut: (({scrollHeight, clientHeight}) => scrollHeight > clientHeight + 1)(
+                document.querySelector('.lesson-words')),
+            next: box([...document.querySelectorAll('#lesson button')]
+                .find((button) => button.textContent === 'Next')),
+            previous: box([...document.querySelectorAll('#lesson button')]
+                .find((button) => button.textContent === 'Previous')),
+            play: box(document.getElementById('play-button')),
+            code: box(document.getElementById('source'))};"""
+
+
+def assert_fits(test, layout, parts):
+    """The parts are shown, and inside the window, which does not scroll."""
+    test.assertLessEqual(layout["scroll"][0], layout["width"], layout)
+    test.assertLessEqual(layout["scroll"][1], layout["height"], layout)
+    test.assertFalse(layout["words_cut"], "the words do not fit their box: %s" % layout)
+    for part in parts:
+        box = layout[part]
+        test.assertIsNotNone(box, "%s is not shown: %s" % (part, layout))
+        test.assertTrue(box[0] >= 0 and box[1] >= 0 and box[2] <= layout["width"] and
+                        box[3] <= layout["height"], "%s is cut: %s" % (part, layout))
+
+
+def lesson_text(index=0):
+    with open(os.path.join(LESSONS, CASES[index][0]), encoding="utf-8") as file:
+        return file.read()
+
+
+class Views(PageTestCase):
+    def test_the_embed_view_fits_an_iframe_and_a_phone_without_scrolling(self):
+        folder = tempfile.mkdtemp(prefix="page-lesson-embed-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        text = lesson_text()
+        frames = {
+            "lesson-900x600": ("?embed#lesson=" + urllib.parse.quote(text, safe=""), 900, 600,
+                               ("drawing", "words", "next", "previous")),
+            "script-900x600": ("?embed#script=" + urllib.parse.quote("head 1\ntail 2", safe=""),
+                               900, 600, ("drawing", "play")),
+            "lesson-375x640": ("?embed#lesson=" + urllib.parse.quote(text, safe=""), 375, 640,
+                               ("drawing", "words", "next", "previous")),
+        }
+        for name, (address, width, height, parts) in frames.items():
+            with self.subTest(frame=name):
+                path = os.path.join(folder, name + ".html")
+                with open(path, "w", encoding="utf-8") as file:
+                    file.write('<!DOCTYPE html><html lang="en"><title>Embedded</title>'
+                               '<body style="margin:0"><iframe title="The lesson" '
+                               'style="border:0" width="%d" height="%d" src="%s"></iframe>'
+                               % (width, height, browser.page_url(address)))
+                browser.DRIVER.set_window_size(1280, 1000)
+                browser.DRIVER.get("file://" + path)
+                browser.DRIVER.switch_to.frame(browser.DRIVER.find_element(By.TAG_NAME, "iframe"))
+                try:
+                    WebDriverWait(browser.DRIVER, 60).until(lambda driver: driver.execute_script(
+                        "return document.body.dataset.ready === 'true'"))
+                    wait_settled()
+                    total = len(lesson_steps(text)) if "lesson" in name else 1
+                    for number in range(1, total + 1):
+                        if "lesson" in name:
+                            lesson_button("Next").click()
+                            wait_step(number, total)
+                        assert_fits(self, browser.DRIVER.execute_script(LAYOUT_SCRIPT), parts)
+                finally:
+                    browser.DRIVER.switch_to.default_content()
+                browser.DRIVER.save_screenshot(os.path.join(
+                    browser.ARGUMENTS.screenshots, "lesson-embed-%s.png" % name))
+
+    def test_the_presenter_view_fits_a_zoomed_laptop_screen(self):
+        # 1366x768 at 200 %: 683x384 CSS pixels, two device pixels each.
+        browser.DRIVER.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 683, "height": 384, "deviceScaleFactor": 2, "mobile": False})
+        self.addCleanup(browser.DRIVER.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        text = lesson_text(2)
+        open_page(url=lesson_url(text, "?present"))
+        self.assertEqual(lesson_button("Presenter view").get_attribute("aria-pressed"), "true")
+        for number in range(1, len(lesson_steps(text)) + 1):
+            lesson_button("Next").click()
+            wait_step(number, len(lesson_steps(text)))
+            with self.subTest(step=number):
+                assert_fits(self, browser.DRIVER.execute_script(LAYOUT_SCRIPT),
+                            ("drawing", "words", "code", "next"))
+        browser.DRIVER.save_screenshot(os.path.join(
+            browser.ARGUMENTS.screenshots, "lesson-present-683x384.png"))
+        # The toggle turns it off.
+        lesson_button("Presenter view").click()
+        self.assertFalse(browser.DRIVER.execute_script(
+            "return document.body.classList.contains('present')"))
 
 
 if __name__ == "__main__":

@@ -176,12 +176,13 @@
       }
     }
 
+    // How the challenge ended, as the session's line says it; a challenge
+    // set is in the step's words already.
     function showChallenge(step) {
       const line = step.lines.find((each) => each.kind === 'challenge');
-      if (!line) return;
-      challengeLine.textContent = line.text;
-      challengeLine.className = 'lesson-challenge lesson-challenge-' +
-        (step.challenge.end === 'none' ? 'set' : step.challenge.end);
+      const ended = step.challenge.end !== 'none';
+      challengeLine.textContent = ended && line ? line.text : '';
+      challengeLine.className = 'lesson-challenge lesson-challenge-' + step.challenge.end;
     }
 
     page.onStep((entry, step) => {
