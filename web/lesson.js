@@ -65,7 +65,11 @@
   function start(page) {
     const search = new URLSearchParams(location.search);
     const body = document.body;
-    if (search.has('embed')) body.classList.add('embed');
+    if (search.has('embed')) {
+      body.classList.add('embed');
+      // The page's heading stays, for screen readers only.
+      document.querySelector('h1').classList.add('visually-hidden');
+    }
 
     const panel = document.getElementById('lesson');
     const title = element('h3', {id: 'lesson-title', class: 'lesson-title'}, panel);
