@@ -200,6 +200,24 @@ class Lessons(PageTestCase):
         wait_step(1, 1)
         self.assertEqual(shown()["words"], "Insérer en tête: ça coûte 0 lien")
 
+    def test_a_file_opened_mid_session_is_stepped_through_in_a_fresh_session(self):
+        folder = tempfile.mkdtemp(prefix="page-lesson-file-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        path = os.path.join(folder, "deux-pas.txt")
+        with open(path, "w", encoding="utf-8", newline="\r\n") as file:
+            file.write("# Deux pas\nhead 7\n\n# Et un nœud de plus\ntail 8\n")
+        open_page()
+        type_line("head 1")
+        browser.DRIVER.find_element(By.CSS_SELECTOR, "#lesson-open input[type=file]").send_keys(path)
+        wait_step(1, 2)
+        self.assertEqual(drawing()["values"], [])
+        self.assertEqual(shown()["words"], "Deux pas")
+        for number in (1, 2):
+            lesson_button("Next").click()
+            wait_step(number, 2)
+        self.assertEqual(shown()["words"], "Et un nœud de plus")
+        self.assertEqual(drawing()["values"], ["7", "8"])
+
     def test_phone_width_screenshot(self):
         with open(os.path.join(LESSONS, CASES[0][0]), encoding="utf-8") as file:
             text = file.read()
