@@ -285,6 +285,7 @@ void Session::end_challenge(ChallengeEnd end)
 {
     challenge_open_ = false;
     step_.challenge_end = end;
+    step_.challenge_links = challenge_links_;
     switch (end) {
     case ChallengeEnd::solved:
     case ChallengeEnd::solved_over_budget:

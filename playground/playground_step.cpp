@@ -134,6 +134,7 @@ void Step::clear()
     ran_command = false;
     challenge_set = false;
     challenge_end = ChallengeEnd::none;
+    challenge_links = 0;
     text.clear();
     lines.clear();
     calls.clear();

@@ -232,7 +232,8 @@ struct Step {
     Command command;              // ...this one
     bool challenge_set = false;   // whether the line set a challenge
     ChallengeEnd challenge_end = ChallengeEnd::none;
-    std::string text;  // the lines' texts one after the other, without line ends
+    std::size_t challenge_links = 0;  // when one ended: the links followed from its line
+    std::string text;                 // the lines' texts one after the other, without line ends
     std::vector<Line> lines;
     DrawnList list;  // the list after the step
     std::vector<Call> calls;

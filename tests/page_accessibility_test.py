@@ -1,11 +1,13 @@
 """The page checked by axe-core against WCAG 2.1 A and AA and axe's best
 practices, at desktop and phone width, in each state that shows other
 controls: after a few commands, a step paused while it plays, a past command
-chosen in the timeline, and a question asked before a line runs. Any
+chosen in the timeline, a question asked before a line runs, and a lesson
+at its end with its tally, in the page and in the embed view. Any
 violation fails. Run as page_browser.py says, with AXE_SCRIPT naming
 axe.min.js (the build installs it from tests/axe).
 """
 import os
+import urllib.parse
 
 import page_browser as browser
 from page_browser import (DESKTOP, PHONE, By, Keys, PageTestCase, Select, WebDriverWait,
@@ -58,6 +60,25 @@ def enter_ask_me_first_state(size):
     type_line("head 4", settle=False)
     WebDriverWait(browser.DRIVER, 10).until(
         lambda driver: driver.find_elements(By.CSS_SELECTOR, "#quiz fieldset"))
+
+
+# A lesson of two steps whose challenge is solved: its words, its step
+# controls, the challenge's line and the tally are all shown.
+LESSON = "# A lesson\nhead 1\n# challenge: reach 2 1 within 0 links\n# Your turn.\n"
+
+
+def enter_lesson_state(size, query=""):
+    open_page(size, url=browser.page_url(
+        query + "#lesson=" + urllib.parse.quote(LESSON, safe="")))
+    for _ in range(2):
+        button("Next").click()
+        wait_settled()
+    if not query:  # the embed view has no command line
+        type_line("head 2")
+
+
+def enter_embed_state(size):
+    enter_lesson_state(size, "?embed")
 
 
 def axe_violations():
@@ -124,6 +145,12 @@ class Accessibility(PageTestCase):
 
     def test_ask_me_first(self):
         self.check_state("ask-me-first", enter_ask_me_first_state)
+
+    def test_lesson(self):
+        self.check_state("lesson", enter_lesson_state)
+
+    def test_embed(self):
+        self.check_state("embed", enter_embed_state)
 
 
 if __name__ == "__main__":

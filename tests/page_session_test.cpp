@@ -1,4 +1,5 @@
 #include "allocation_counter.hpp"
+#include "json_writer.hpp"
 #include "page_session.hpp"
 #include "playground_picture.hpp"
 
@@ -243,7 +244,7 @@ TEST(PageSession, GivesEveryLineItsKind)
         std::string::npos);
 }
 
-TEST(PageSession, PassesEveryByteOnAndAnswersInPrintableAscii)
+TEST(PageSession, PassesEveryByteOnAndAnswersInValidUtf8)
 {
     page::Session session;
     const std::vector<std::pair<std::string_view, std::string_view>> cases{
@@ -255,9 +256,38 @@ TEST(PageSession, PassesEveryByteOnAndAnswersInPrintableAscii)
         const std::string step = session.run_line(line);
         EXPECT_NE(step.find(error), std::string::npos) << step;
         for (const char byte : step) {
-            EXPECT_TRUE(byte >= 0x20 && byte <= 0x7e) << static_cast<int>(byte);
+            EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << step;
         }
+        EXPECT_EQ(step.find('\xff'), std::string::npos) << step;
     }
+}
+
+TEST(JsonString, PassesWellFormedUtf8OnAndReplacesEveryOtherByte)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"caf\xc3\xa9, \xe2\x82\xac, \xf0\x9f\x98\x80",
+         "caf\xc3\xa9, \xe2\x82\xac, \xf0\x9f\x98\x80"},
+        {"a \xff b", "a " + replacement + " b"},
+        {"\xa9", replacement},                    // a continuation byte alone
+        {"\xc3", replacement},                    // cut short at the end
+        {"\xc3 ", replacement + " "},             // cut short by another character
+        {"\xc0\xaf", replacement + replacement},  // overlong '/'
+        {"\xed\xa0\x80", replacement + replacement + replacement},  // a surrogate
+        {"\xf4\x90\x80\x80",
+         replacement + replacement + replacement + replacement},  // past U+10FFFF
+        {"\"\\\n\x01\x7f", R"(\"\\\n\u0001\u007f)"},
+    };
+    for (const auto& [text, json] : cases) {
+        std::string out;
+        page::append_json_string(out, text);
+        EXPECT_EQ(out, '"' + json + '"') << text;
+    }
+    // A lesson's words come as the teacher wrote them.
+    const std::string words = "# Voil\xc3\xa0 le n\xc5\x93ud";
+    EXPECT_STREQ(
+        page_parse_line(words.data(), words.size()),
+        "{\"kind\":\"skip\",\"words\":\"Voil\xc3\xa0 le n\xc5\x93ud\"}");
 }
 
 TEST(PageSession, QuitReleasesTheListAndStartsAnewAtLineOne)
@@ -290,10 +320,16 @@ TEST(PageSession, SaysWhenAChallengeIsSetAndHowItEnds)
     EXPECT_EQ(challenge_of(set), R"("challenge":{"set":true,"end":"none"}})");
     session.run_line("head 1");
     EXPECT_EQ(
-        challenge_of(session.run_line("head 2")), R"("challenge":{"set":false,"end":"solved"}})");
+        challenge_of(session.run_line("head 2")),
+        R"("challenge":{"set":false,"end":"solved","links":0}})");
+    session.run_line("# challenge: reach 2 1 3 within 0 links");
+    EXPECT_EQ(
+        challenge_of(session.run_line("at 3 3")),
+        R"("challenge":{"set":false,"end":"solved_over_budget","links":1}})");
     session.run_line("# challenge: reach 5 within 0 links");
     EXPECT_EQ(
-        challenge_of(session.run_line("quit")), R"("challenge":{"set":false,"end":"not_solved"}})");
+        challenge_of(session.run_line("quit")),
+        R"("challenge":{"set":false,"end":"not_solved","links":0}})");
 }
 
 TEST(PageExports, RunTheLineOfTheGivenLengthInOneSessionForThePage)

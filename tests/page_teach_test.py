@@ -611,6 +611,27 @@ class Timeline(LessonTestCase):
         self.assertEqual(timeline_count(), len(self.LINES) + 1)
 
 
+    def test_a_past_step_plays_again_from_its_record_on_the_list_before_it(self):
+        open_page(DESKTOP)
+        run_lines(*self.LINES)
+        choose_past(3)
+        choose_speed("Slow")
+        button("Play this step").click()
+        self.assertTrue(busy())
+        press_alt("p")
+        while offered("Step back"):
+            press_alt(",")
+        self.assertEqual(frame()["counter"], "Before the step")
+        self.assertEqual(drawing()["values"], ["2", "1"])
+        while offered("Step forward"):
+            press_alt(".")
+        self.assertEqual(drawing()["values"], ["2", "1", "3"])
+        self.assertEqual(session_values(), ["1", "3"])  # no session ran it
+        self.assertEqual(timeline_count(), len(self.LINES))
+        command_line().send_keys(Keys.ESCAPE)
+        self.assertEqual(drawing()["values"], ["1", "3"])
+
+
 class Paste(LessonTestCase):
     def test_a_pasted_script_runs_line_by_line(self):
         for text in ("head 1\nhead 2\ntail 3\n", "head 1\r\nhead 2\r\ntail 3"):

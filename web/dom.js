@@ -1,5 +1,5 @@
-// What the page's scripts share: making an element, counting in words, and
-// reading a script's lines.
+// What the page's scripts share: making an element, counting in words,
+// reading a script's lines, and saving a file.
 'use strict';
 
 window.Dom = (function () {
@@ -27,5 +27,17 @@ window.Dom = (function () {
     return lines;
   }
 
-  return {element, count, plural, linesOf};
+  // Saves `text` as a file of the given name and type; nothing is sent.
+  function download(fileName, text, type) {
+    const url = URL.createObjectURL(new Blob([text], {type}));
+    const link = element('a', {href: url, download: fileName});
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The download has taken the blob by then; a minute leaves it ample time.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  return {element, count, plural, linesOf, download};
 })();

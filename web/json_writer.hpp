@@ -14,8 +14,10 @@
 
 namespace page {
 
-// Appends `text` as a JSON string. Every byte outside printable ASCII is
-// escaped, so that the result is ASCII whatever bytes a line held.
+// Appends `text` as a JSON string: well-formed UTF-8 as it is (a lesson's
+// words may hold any letter), each byte that is not part of it as U+FFFD,
+// and control characters escaped, so that the result is valid UTF-8 whatever
+// bytes a line held.
 void append_json_string(std::string& out, std::string_view text);
 
 class JsonWriter {

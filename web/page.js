@@ -122,7 +122,12 @@
     }
 
     const timeline = window.SessionTimeline.create(byId('timeline'), {
-      history: session.history, showPast: view.showPast, showNow, continueFrom});
+      history: session.history, showPast: view.showPast, showNow, continueFrom,
+      // The past step's moments played again by the player, from its record.
+      playPast(entry) {
+        view.showStep(entry.step, entry.before);
+        updateBusy();
+      }});
     const commandLine = window.CommandLine.create({
       form: byId('command-form'),
       input: byId('command'),
@@ -152,6 +157,7 @@
       tryLine: session.tryLine,
       scriptLines: session.scriptLines,
       replay: session.replay,
+      submit: session.submit,
       setGate: session.setGate,
       onStep: session.onStep,
       exportSvg: view.exportSvg,
@@ -168,7 +174,9 @@
     // it waits until the first frame has been drawn. Ready then, once what
     // the features began as they started (a link's replay) has run.
     requestAnimationFrame(() => setTimeout(() => {
-      commandLine.focus();
+      // A feature may ask for the focus first (a lesson, on its Next button).
+      if (page.focusFirst) page.focusFirst();
+      else commandLine.focus();
       session.whenIdle().then(() => {
         document.body.dataset.ready = 'true';
       });

@@ -109,9 +109,9 @@ constexpr std::size_t summary_bytes = cost_text_bytes + longest_trace;
 constexpr std::size_t step_json_bytes =
     std::string_view(R"({"outcome":"out_of_memory","lines":[],"list":,"calls":[],)"
                      R"("cost_text":"","order":"",)"
-                     R"("challenge":{"set":false,"end":"solved_over_budget"}})")
+                     R"("challenge":{"set":false,"end":"solved_over_budget","links":}})")
         .size() +
-    list_json_bytes + summary_bytes;
+    number_bytes + list_json_bytes + summary_bytes;
 
 // A value or release line is digits, letters and spaces, kept as they are.
 constexpr std::size_t node_line_json_bytes = line_json_bytes(longest_node_line + 2);
@@ -165,15 +165,18 @@ const char* challenge_end_name(playground::ChallengeEnd end)
 
 // Each of these writes within the storage that the answer holds already.
 
-void write_challenge(JsonWriter& json, bool set, playground::ChallengeEnd end)
+void write_challenge(JsonWriter& json, bool set, playground::ChallengeEnd end, std::size_t links)
 {
     json.key("challenge")
         .begin_object()
         .key("set")
         .boolean(set)
         .key("end")
-        .plain_string(challenge_end_name(end))
-        .end_object();
+        .plain_string(challenge_end_name(end));
+    if (end != playground::ChallengeEnd::none) {
+        json.key("links").number(links);
+    }
+    json.end_object();
 }
 
 void write_node(JsonWriter& json, const playground::NodeRef& node)
@@ -652,7 +655,7 @@ void Session::write_step(std::string& out, std::string& list, const playground::
     json.end_array().key("list").json(list).key("calls");
     write_calls(json, step, before_, scratch_);
     write_summary(json, step, before_, scratch_);
-    write_challenge(json, step.challenge_set, step.challenge_end);
+    write_challenge(json, step.challenge_set, step.challenge_end, step.challenge_links);
     json.end_object();
 }
 
@@ -672,7 +675,7 @@ const std::string& Session::quit(const playground::Step& step)
     // session is no command's.
     json.end_array().key("list").json(list_).key("calls").begin_array().end_array();
     json.key("cost_text").plain_string("").key("order").plain_string("");
-    write_challenge(json, false, finished.challenge_end);
+    write_challenge(json, false, finished.challenge_end, finished.challenge_links);
     json.end_object();
     session_ = std::move(next_session_);
     before_ = {};

@@ -34,7 +34,9 @@ public:
     //                 both "" when the step called no list operation,
     //    "challenge": {"set": whether the line set a lesson's challenge,
     //                  "end": "none" | "solved" | "solved_over_budget" |
-    //                         "not_solved", how a challenge ended here}}
+    //                         "not_solved", how a challenge ended here,
+    //                  "links": the links followed from its line to its end,
+    //                  when it ended here}}
     // An error line also has "line_number" and "message" (its text after
     // "list_playground: line N: ").
     //

@@ -135,6 +135,8 @@
     let answered = 0;
     let right = 0;
     let pending = null;  // the open question: {close(afterStep)}
+    // For a lesson's tally: the answers counted, and the right ones.
+    page.quizTally = () => ({asked: answered, right});
 
     function showVerdict(text, outcome) {
       verdict.textContent = text;

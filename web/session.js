@@ -17,6 +17,9 @@ window.PlaygroundSession = (function () {
   const replayProgressMs = 100;
   const playPollMs = 50;
   const quitNote = 'The session has ended; a new one starts with line 1.';
+  // The newest entries of the history keep their whole step, so that it
+  // can be played again; older ones keep only what the timeline shows.
+  const keptSteps = 1000;
   const encoder = new TextEncoder();
 
   // Lets the page take its events and draw between two slices of work, and
@@ -85,7 +88,10 @@ window.PlaygroundSession = (function () {
     let gate = null;
     const queue = [];  // {line, play, done}, or {lines(), play, done}
     let current = null;  // the queued line that runs or plays
-    const history = [];  // {line, outcome, list, cost_text, order} of each line since the last quit
+    // {line, outcome, list, cost_text, order, before: the list it ran on,
+    // step: its record, or null once keptSteps newer ones follow} of each
+    // line since the last quit
+    const history = [];
     const stepListeners = [];
 
     function setState(next) {
@@ -107,8 +113,9 @@ window.PlaygroundSession = (function () {
         history.length = 0;
       } else {
         entry = {line, outcome: step.outcome, list: step.list, cost_text: step.cost_text,
-          order: step.order};
+          order: step.order, before: list, step};
         history.push(entry);
+        if (history.length > keptSteps) history[history.length - keptSteps - 1].step = null;
       }
       list = step.list;
       for (const listener of stepListeners) listener(entry, step);

@@ -1,5 +1,6 @@
 // The session's commands as a timeline: choosing one shows the list as it was
-// after it, read-only; "Continue from here" makes that the session again.
+// after it, read-only; "Play this step" plays it again; "Continue from here"
+// makes that the session again.
 // However long the session, it draws a slider and a few commands around the
 // chosen one, so that a step costs the same after 10 commands or 10,000.
 'use strict';
@@ -7,7 +8,7 @@
 window.SessionTimeline = (function () {
   const around = 4;  // commands listed on each side of the chosen one
 
-  function create(container, {history, showPast, showNow, continueFrom}) {
+  function create(container, {history, showPast, showNow, continueFrom, playPast}) {
     container.innerHTML = `
       <p id="timeline-position" class="timeline-position"></p>
       <div class="timeline-controls">
@@ -19,6 +20,7 @@ window.SessionTimeline = (function () {
       <pre id="timeline-picture" class="timeline-picture" hidden></pre>
       <div class="buttons">
         <button id="timeline-now" type="button" disabled>Back to now</button>
+        <button id="timeline-play" type="button" disabled>Play this step</button>
         <button id="timeline-continue" type="button" disabled>Continue from here</button>
       </div>`;
     const position = container.querySelector('#timeline-position');
@@ -29,6 +31,7 @@ window.SessionTimeline = (function () {
     const picture = container.querySelector('#timeline-picture');
     const nowButton = container.querySelector('#timeline-now');
     const continueButton = container.querySelector('#timeline-continue');
+    const playButton = container.querySelector('#timeline-play');
     let chosen = 0;  // 0: now, the newest command
 
     function describe(number) {
@@ -51,6 +54,8 @@ window.SessionTimeline = (function () {
       picture.textContent = chosen ? history[chosen - 1].list.picture.join('\n') : '';
       nowButton.disabled = !chosen;
       continueButton.disabled = !chosen;
+      // A past step plays again while its record is kept.
+      playButton.disabled = !chosen || !history[chosen - 1].step;
       const items = [];
       for (let number = Math.max(1, shown - around); number <= Math.min(count, shown + around);
         number += 1) {
@@ -84,6 +89,9 @@ window.SessionTimeline = (function () {
     nowButton.addEventListener('click', () => {
       choose(history.length);
       range.focus();
+    });
+    playButton.addEventListener('click', () => {
+      if (chosen) playPast(history[chosen - 1]);
     });
     continueButton.addEventListener('click', () => {
       const number = chosen;
