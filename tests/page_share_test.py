@@ -462,6 +462,27 @@ class CopyLink(PageTestCase):
             self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
             self.assertEqual(self.decoded(copied), self.SESSION)
             self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
+            self.assertNotIn("only on this computer", status_text())
+
+    def test_a_link_from_a_page_opened_as_a_file_is_said_to_open_only_here(self):
+        # Whether the clipboard takes the link, and how the status begins.
+        cases = [("Promise.resolve()", "Copied the link to the clipboard"),
+                 ("Promise.reject(new DOMException('refused', 'NotAllowedError'))",
+                  "The browser did not let the page copy the link")]
+        for writing, start in cases:
+            with self.subTest(status=start):
+                open_shared()
+                self.assertTrue(browser.DRIVER.current_url.startswith("file://"))
+                type_line("head 1")
+                browser.DRIVER.execute_script("""
+                    Object.defineProperty(navigator, 'clipboard', {value: {
+                        writeText: () => %s}});""" % writing)
+                button("Copy link").click()
+                WebDriverWait(browser.DRIVER, 10).until(
+                    lambda driver: status_text().startswith(start))
+                self.assertIn("opens only on this computer", status_text())
+                self.assertIn("put the site on a web server", status_text())
+                self.assertIn("docs/teaching.md", status_text())
 
 
     def test_a_link_over_2_mib_is_not_copied_and_download_script_is_offered(self):
