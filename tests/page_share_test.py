@@ -483,6 +483,8 @@ class CopyLink(PageTestCase):
                 self.assertIn("opens only on this computer", status_text())
                 self.assertIn("put the site on a web server", status_text())
                 self.assertIn("docs/teaching.md", status_text())
+        commands = browser.DRIVER.find_element(By.CSS_SELECTOR, "section.commands")
+        commands.screenshot(os.path.join(browser.ARGUMENTS.screenshots, "page-file-link.png"))
 
 
     def test_a_link_over_2_mib_is_not_copied_and_download_script_is_offered(self):
