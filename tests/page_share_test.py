@@ -3,8 +3,10 @@ script and replays it, the script downloaded and run by the terminal program,
 a script file opened, the drawing exported as SVG, and Copy link. Run as
 page_browser.py says.
 """
+import base64
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import urllib.parse
@@ -291,6 +293,41 @@ class OpenScript(PageTestCase):
         wait_fragment(["head 5"])
 
 
+# The exported drawing as other programs draw it: ImageMagick's convert (its
+# own renderer, which knows no CSS) and librsvg's rsvg-convert, beside
+# Chromium. A pixel is ink when its grey is darker than INK; a renderer may
+# put ink up to NEAR pixels from where Chromium does (fonts are hinted apart).
+INK = 170
+NEAR = 2
+RENDERERS = {"convert": lambda svg, png: ["convert", svg, png],
+             "rsvg-convert": lambda svg, png: ["rsvg-convert", "-o", png, svg]}
+
+
+def grey_pixels(png, width, height):
+    """The PNG's pixels as greys, a byte each, on white, cut or padded to the size."""
+    return subprocess.run(
+        ["convert", png, "-background", "white", "-alpha", "remove", "-extent",
+         "%dx%d" % (width, height), "-colorspace", "Gray", "-depth", "8", "gray:-"],
+        check=True, capture_output=True, timeout=60).stdout
+
+
+def ink_near(pixels, width, height):
+    """The pixels within NEAR of ink, as a set of (x, y)."""
+    near = set()
+    for index, grey in enumerate(pixels):
+        if grey < INK:
+            x, y = index % width, index // width
+            near.update((x + dx, y + dy) for dx in range(-NEAR, NEAR + 1)
+                        for dy in range(-NEAR, NEAR + 1))
+    return near
+
+
+def ink_outside(pixels, near, width):
+    """The pixels of ink that are not in `near`."""
+    return [(index % width, index // width) for index, grey in enumerate(pixels)
+            if grey < INK and (index % width, index // width) not in near]
+
+
 class ExportSvg(PageTestCase):
     def test_the_exported_svg_is_a_standalone_document_of_the_list(self):
         downloads = Downloads(self)
@@ -320,6 +357,62 @@ class ExportSvg(PageTestCase):
         for style in root.iter(SVG + "style"):
             self.assertNotIn("@import", style.text or "")
             self.assertNotRegex(style.text or "", r"url\((?!['\"]?#)")
+
+    def test_other_renderers_draw_the_exported_svg_as_chromium_does(self):
+        for tool in RENDERERS:
+            self.assertTrue(shutil.which(tool), "%s is missing: docs/install.md lists it" % tool)
+        downloads = Downloads(self)
+        open_shared()
+        # The tail's handle off the last node: its arrow is dashed, with the
+        # other arrowhead.
+        for line in ("head 10", "tail 22", "at 5 3"):
+            type_line(line)
+        self.assertTrue(drawing()["stale"])
+        # Inside each arrowhead, off its line: 6 units back from where the
+        # line ends and 2.5 to either side (the head is 10 long, 10 wide).
+        heads = browser.DRIVER.execute_script("""
+            return [...document.querySelectorAll('#list-drawing path[marker-end]')].map((path) => {
+                const length = path.getTotalLength();
+                const end = path.getPointAtLength(length);
+                const before = path.getPointAtLength(length - 1);
+                return [end.x, end.y, end.x - before.x, end.y - before.y];
+            });""")
+        self.assertEqual(len(heads), 5, "head, three links and tail")
+        samples = [(int(x - 6 * dx + side * dy), int(y - 6 * dy - side * dx))
+                   for x, y, dx, dy in heads for side in (2.5, -2.5)]
+        button("Export SVG").click()
+        downloads.take("linked-list.svg")
+        svg = os.path.join(downloads.folder, "linked-list.svg")
+        width, height = (int(float(ElementTree.parse(svg).getroot().get(name)))
+                         for name in ("width", "height"))
+
+        shots = browser.ARGUMENTS.screenshots
+        shutil.copy(svg, os.path.join(shots, "exported.svg"))
+        browser.DRIVER.set_window_size(width + 100, height + 200)
+        browser.DRIVER.get("file://" + svg)
+        shot = browser.DRIVER.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": 0, "y": 0, "width": width, "height": height,
+                                      "scale": 1}})
+        pngs = {"chromium": os.path.join(shots, "exported-svg-chromium.png")}
+        with open(pngs["chromium"], "wb") as file:
+            file.write(base64.b64decode(shot["data"]))
+        for tool, command in RENDERERS.items():
+            pngs[tool] = os.path.join(shots, "exported-svg-%s.png" % tool)
+            subprocess.run(command(svg, pngs[tool]), check=True, timeout=60)
+        pixels = {name: grey_pixels(png, width, height) for name, png in pngs.items()}
+        near = {name: ink_near(grey, width, height) for name, grey in pixels.items()}
+        for tool in pixels:
+            with self.subTest(renderer=tool):
+                unlike = [(x, y) for x, y in samples if pixels[tool][y * width + x] >= INK]
+                self.assertEqual(unlike, [], "no arrowhead there")
+                if tool == "chromium":
+                    continue
+                # Ink where Chromium has none (a stray square), or none where
+                # it has some (an arrowhead, a box or a word left out).
+                stray = ink_outside(pixels[tool], near["chromium"], width)
+                missing = ink_outside(pixels["chromium"], near[tool], width)
+                self.assertLess(len(stray), 10, "ink only in %s's, at %s" % (tool, stray[:20]))
+                self.assertLess(len(missing), 10, "ink only in Chromium's, at %s" % missing[:20])
 
 
 class CopyLink(PageTestCase):
@@ -369,6 +462,29 @@ class CopyLink(PageTestCase):
             self.assertTrue(copied.startswith(origin + "/index.html#script="), copied)
             self.assertEqual(self.decoded(copied), self.SESSION)
             self.assertFalse(browser.DRIVER.find_element(By.ID, "share-link-field").is_displayed())
+            self.assertNotIn("only on this computer", status_text())
+
+    def test_a_link_from_a_page_opened_as_a_file_is_said_to_open_only_here(self):
+        # Whether the clipboard takes the link, and how the status begins.
+        cases = [("Promise.resolve()", "Copied the link to the clipboard"),
+                 ("Promise.reject(new DOMException('refused', 'NotAllowedError'))",
+                  "The browser did not let the page copy the link")]
+        for writing, start in cases:
+            with self.subTest(status=start):
+                open_shared()
+                self.assertTrue(browser.DRIVER.current_url.startswith("file://"))
+                type_line("head 1")
+                browser.DRIVER.execute_script("""
+                    Object.defineProperty(navigator, 'clipboard', {value: {
+                        writeText: () => %s}});""" % writing)
+                button("Copy link").click()
+                WebDriverWait(browser.DRIVER, 10).until(
+                    lambda driver: status_text().startswith(start))
+                self.assertIn("opens only on this computer", status_text())
+                self.assertIn("put the site on a web server", status_text())
+                self.assertIn("docs/teaching.md", status_text())
+        commands = browser.DRIVER.find_element(By.CSS_SELECTOR, "section.commands")
+        commands.screenshot(os.path.join(browser.ARGUMENTS.screenshots, "page-file-link.png"))
 
 
     def test_a_link_over_2_mib_is_not_copied_and_download_script_is_offered(self):

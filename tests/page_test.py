@@ -318,7 +318,9 @@ class StatusLine(PageTestCase):
                 type_line("head 1")
                 type_line("head 2")
                 start()
-                WebDriverWait(browser.DRIVER, 10).until(lambda driver: status_text() == message)
+                # A link's message goes on when the page is opened as a file.
+                WebDriverWait(browser.DRIVER, 10).until(
+                    lambda driver: status_text().startswith(message))
                 moment_passes()
                 browser.wait_settled()
                 self.assertEqual(status_text(), READY)

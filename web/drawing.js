@@ -652,29 +652,107 @@ window.ListDrawing = (function () {
     drawLoose(pointers, scene, bands.loose);
   }
 
-  // A standalone copy of what the SVG shows, each element's computed
-  // colours and fonts written on it, so that it needs no style sheet.
+  // A standalone copy of what the SVG shows, for any SVG renderer, not only
+  // a browser's: each element's computed colours and fonts written on it
+  // (no style sheet, no custom properties, lengths without units), each
+  // font as the one family that the browser draws with, each arrowhead
+  // drawn as a path of its own where its line ends rather than as a marker,
+  // and the background a rectangle of the drawing's size in numbers.
+  // ImageMagick's own renderer needs each of these: it draws no markers,
+  // takes a font-family as one name, stops at a length with "px" in a dash
+  // array, outlines what has an opacity of 1, and sizes a rectangle of
+  // "100%" after the marker before it.
+  const exportedProperties = ['fill', 'stroke', 'stroke-width', 'stroke-dasharray', 'opacity',
+    'font-family', 'font-size', 'font-weight', 'font-style'];
+  const genericFamilies = ['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui'];
+
+  // "1.5px" as 1.5, "4px, 3px" as "4 3"; any other value as it is.
+  function withoutUnits(value) {
+    const lengths = value.split(/\s*,\s*|\s+/);
+    if (!lengths.every((length) => /^-?[\d.]+px$/.test(length))) return value;
+    return lengths.map((length) => length.slice(0, -2)).join(' ');
+  }
+
+  // The family of a font-family list that the browser draws with: the first
+  // that it has, known by a sample's width against two fallbacks (a family
+  // that a fallback is made of matches it, not both), or the first generic.
+  function familyDrawn(list) {
+    const context = document.createElement('canvas').getContext('2d');
+    const width = (families) => {
+      context.font = '32px ' + families;
+      return context.measureText('mmmmmmmmmmlli0123456789').width;
+    };
+    for (const family of list.split(',').map((each) => each.trim())) {
+      const name = family.replace(/^["']|["']$/g, '');
+      if (genericFamilies.includes(name)) return name;
+      if (['monospace', 'serif'].some((fallback) =>
+        width(family + ', ' + fallback) !== width(fallback))) {
+        return name;
+      }
+    }
+    return list;
+  }
+
+  function writeStyle(original, copy, families) {
+    const computed = getComputedStyle(original);
+    for (const property of exportedProperties) {
+      let value = computed.getPropertyValue(property);
+      if (property === 'opacity' && value === '1') continue;
+      if (property === 'font-family' && value) {
+        if (!families.has(value)) families.set(value, familyDrawn(value));
+        value = families.get(value);
+      }
+      if (value) copy.setAttribute(property, withoutUnits(value));
+    }
+    copy.removeAttribute('class');
+  }
+
+  // The arrowhead that a marker puts at the end of a path, as paths of the
+  // drawing itself: each of the marker's paths, a polygon of absolute
+  // moves and lines as prepare() writes it, carried to where the path ends
+  // and turned as its last stretch runs.
+  function arrowheadOf(path, marker, families) {
+    const length = path.getTotalLength();
+    const end = path.getPointAtLength(length);
+    const before = path.getPointAtLength(Math.max(0, length - 1));
+    const angle = Math.atan2(end.y - before.y, end.x - before.x) * 180 / Math.PI;
+    const box = marker.viewBox.baseVal;
+    const scale = box && box.width > 0 ? marker.markerWidth.baseVal.value / box.width : 1;
+    const place = new DOMMatrix().translateSelf(end.x, end.y).rotateSelf(angle)
+      .scaleSelf(scale).translateSelf(-marker.refX.baseVal.value, -marker.refY.baseVal.value);
+    return [...marker.querySelectorAll('path')].map((shape) => {
+      const d = shape.getAttribute('d').replace(/(-?[\d.]+)[ ,](-?[\d.]+)/g, (match, x, y) => {
+        const point = new DOMPoint(Number(x), Number(y)).matrixTransform(place);
+        return `${+point.x.toFixed(2)},${+point.y.toFixed(2)}`;
+      });
+      const head = element('path', {d});
+      writeStyle(shape, head, families);
+      return head;
+    });
+  }
+
   function standalone(svg) {
     const copy = svg.cloneNode(true);
-    const properties = ['fill', 'stroke', 'stroke-width', 'stroke-dasharray', 'opacity',
-      'font-family', 'font-size', 'font-weight', 'font-style'];
     const originals = [svg, ...svg.querySelectorAll('*')];
     const copies = [copy, ...copy.querySelectorAll('*')];
+    const families = new Map();
     originals.forEach((original, index) => {
-      const computed = getComputedStyle(original);
-      for (const property of properties) {
-        const value = computed.getPropertyValue(property);
-        if (value) copies[index].setAttribute(property, value);
-      }
-      copies[index].removeAttribute('class');
+      writeStyle(original, copies[index], families);
+      const marker = original.getAttribute('marker-end');
+      const id = marker && /^url\(#(.+)\)$/.exec(marker);
+      if (!id) return;
+      copies[index].removeAttribute('marker-end');
+      copies[index].after(...arrowheadOf(original, svg.querySelector('#' + CSS.escape(id[1])),
+        families));
     });
+    copy.querySelector('defs').remove();
     copy.setAttribute('xmlns', svgNamespace);
     copy.removeAttribute('role');
     copy.removeAttribute('aria-labelledby');
     copy.removeAttribute('id');
-    const background = element('rect', {width: '100%', height: '100%',
-      fill: getComputedStyle(svg.parentElement).backgroundColor});
-    copy.insertBefore(background, copy.querySelector('defs').nextSibling);
+    const {width, height} = svg.viewBox.baseVal;
+    copy.prepend(element('rect', {x: 0, y: 0, width, height, stroke: 'none',
+      fill: getComputedStyle(svg.parentElement).backgroundColor}));
     return '<?xml version="1.0" encoding="UTF-8"?>\n' +
       new XMLSerializer().serializeToString(copy) + '\n';
   }

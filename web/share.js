@@ -43,6 +43,17 @@
     return {lines: text === '' ? [] : text.split('\n')};
   }
 
+  // What a link to a page opened as a file (file://) cannot do, said with
+  // the status of each link that the page gives: it names a file of this
+  // computer, so it opens nowhere else.
+  const localLinkNote = 'The page is opened as a file, so the link opens only on this ' +
+    'computer: for a link that works elsewhere, put the site on a web server (the ' +
+    'teaching guide, docs/teaching.md, says how), or share the script (Download script).';
+
+  function linkStatus(text) {
+    return location.protocol === 'file:' ? text + ' ' + localLinkNote : text;
+  }
+
   function download(fileName, text, type) {
     const url = URL.createObjectURL(new Blob([text], {type}));
     const link = element('a', {href: url, download: fileName});
@@ -215,15 +226,15 @@
           throw new Error('no clipboard');
         }
         await navigator.clipboard.writeText(url);
-        page.setStatus('Copied the link to the clipboard: it opens this session\'s ' +
-          plural(page.scriptLines().length, 'line') + '.');
+        page.setStatus(linkStatus('Copied the link to the clipboard: it opens this session\'s ' +
+          plural(page.scriptLines().length, 'line') + '.'));
       } catch (error) {
         linkField.value = url;
         linkRow.hidden = false;
         linkField.focus();
         linkField.select();
-        page.setStatus('The browser did not let the page copy the link; ' +
-          'it is selected in the field below, to copy by hand.');
+        page.setStatus(linkStatus('The browser did not let the page copy the link; ' +
+          'it is selected in the field below, to copy by hand.'));
       }
     }
 
@@ -280,5 +291,7 @@
     }
   }
 
+  // For the other links that the page gives (a lesson's).
+  window.ShareLinks = {linkStatus};
   (window.playgroundFeatures = window.playgroundFeatures || []).push(start);
 })();
