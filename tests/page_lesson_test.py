@@ -12,7 +12,7 @@ import urllib.parse
 
 import page_browser as browser
 from page_browser import (DESKTOP, PHONE, By, Keys, PageTestCase, WebDriverWait, drawing,
-                          log_lines, open_page, type_line, wait_settled)
+                          log_lines, open_page, status_text, type_line, wait_settled)
 from selenium.webdriver.common.action_chains import ActionChains
 
 LESSONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lessons")
@@ -199,6 +199,23 @@ class Lessons(PageTestCase):
         open_page(url=lesson_url(text))
         wait_step(1, 1)
         self.assertEqual(shown()["words"], "Insérer en tête: ça coûte 0 lien")
+
+    def test_a_lesson_link_from_a_page_opened_as_a_file_is_said_to_open_only_here(self):
+        text = "# One step\nhead 1\n"
+        open_page(url=lesson_url(text))
+        wait_step(1, 1)
+        self.assertTrue(browser.DRIVER.current_url.startswith("file://"))
+        browser.DRIVER.execute_script("""
+            window.copiedLink = null;
+            Object.defineProperty(navigator, 'clipboard', {value: {
+                writeText: (text) => { window.copiedLink = text; return Promise.resolve(); }}});""")
+        lesson_button("Copy lesson link").click()
+        WebDriverWait(browser.DRIVER, 10).until(
+            lambda driver: status_text().startswith("Copied the lesson link"))
+        self.assertIn("opens only on this computer", status_text())
+        copied = browser.DRIVER.execute_script("return window.copiedLink")
+        fragment = copied.split("#", 1)[1]
+        self.assertEqual(urllib.parse.unquote(fragment[len("lesson="):]), text)
 
     def test_a_file_opened_mid_session_is_stepped_through_in_a_fresh_session(self):
         folder = tempfile.mkdtemp(prefix="page-lesson-file-")

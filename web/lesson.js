@@ -249,19 +249,19 @@
     }
 
     async function copyLink() {
-      const url = location.href.split('#')[0] + '#' + fragmentKey +
-        encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
+      const {linkStatus, fragmentWith} = window.ShareLinks;
+      const url = location.href.split('#')[0] + fragmentWith(fragmentKey, text);
       linkField.hidden = true;
       try {
         await navigator.clipboard.writeText(url);
-        page.setStatus('Copied the lesson link: it opens this lesson at its first step.');
+        page.setStatus(linkStatus('Copied the lesson link: it opens this lesson at its first step.'));
       } catch (error) {
         linkField.value = url;
         linkField.hidden = false;
         linkField.focus();
         linkField.select();
-        page.setStatus('The browser did not let the page copy the lesson link; ' +
-          'it is selected in the field, to copy by hand.');
+        page.setStatus(linkStatus('The browser did not let the page copy the lesson link; ' +
+          'it is selected in the field, to copy by hand.'));
       }
     }
 

@@ -15,15 +15,18 @@
   // Copy link and leaving the page bring it up to date at once.
   const fragmentDelay = 1000;
 
-  const {element, count, plural, linesOf} = window.Dom;
+  const {element, count, plural, linesOf, download} = window.Dom;
 
-  // The script as a fragment: "#script=" and its lines joined with "\n",
+  // A link's fragment: "#", `key` ("script=", "lesson=") and the text,
   // percent-encoded. A lone surrogate, which cannot be encoded, becomes
   // U+FFFD, as it does when the line is passed to the module as UTF-8.
+  function fragmentWith(key, text) {
+    return '#' + key + encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
+  }
+
+  // The script as a fragment: its lines joined with "\n".
   function fragmentOf(lines) {
-    if (lines.length === 0) return '';
-    const text = lines.join('\n');
-    return '#' + fragmentKey + encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
+    return lines.length === 0 ? '' : fragmentWith(fragmentKey, lines.join('\n'));
   }
 
   // The lines that a fragment carries: {lines} or {problem} when it is not
@@ -52,17 +55,6 @@
 
   function linkStatus(text) {
     return location.protocol === 'file:' ? text + ' ' + localLinkNote : text;
-  }
-
-  function download(fileName, text, type) {
-    const url = URL.createObjectURL(new Blob([text], {type}));
-    const link = element('a', {href: url, download: fileName});
-    link.hidden = true;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    // The download has taken the blob by then; a minute leaves it ample time.
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
   function start(page) {
@@ -292,6 +284,6 @@
   }
 
   // For the other links that the page gives (a lesson's).
-  window.ShareLinks = {linkStatus};
+  window.ShareLinks = {linkStatus, fragmentWith};
   (window.playgroundFeatures = window.playgroundFeatures || []).push(start);
 })();
