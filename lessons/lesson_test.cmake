@@ -24,7 +24,8 @@
 #                      usage errors
 #
 # The expected texts hold LF line ends; with LINE_ENDING=CRLF (a Windows
-# program) CR LF instead.
+# program) CR LF instead. The parts that standard output must hold are
+# looked for in it with its line ends made LF.
 
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/../tests/check_bytes.cmake")
@@ -118,11 +119,6 @@ endif()
 
 if(LINE_ENDING STREQUAL "CRLF")
     string(REPLACE "\n" "\r\n" expected_output "${expected_output}")
-    if(part_count GREATER 0)
-        foreach(part RANGE 1 ${part_count})
-            string(REPLACE "\n" "\r\n" part_${part} "${part_${part}}")
-        endforeach()
-    endif()
     string(REPLACE "\n" "\r\n" expected_errors "${expected_errors}")
 endif()
 
@@ -140,7 +136,9 @@ endif()
 if(check_output)
     check_bytes("standard output" "${output_file}" "${expected_output}")
 endif()
+# The parts are looked for with LF line ends, whatever the program's are.
 read_bounded(output "${output_file}")
+string(REPLACE "\r\n" "\n" output "${output}")
 if(part_count GREATER 0)
     foreach(part RANGE 1 ${part_count})
         string(FIND "${output}" "${part_${part}}" found)
