@@ -15,11 +15,13 @@ import functools
 import http.server
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 from selenium import webdriver
@@ -194,6 +196,29 @@ def log_lines():
         return [...document.querySelectorAll('#log .line')].map((e) => ({
             text: e.textContent, kind: e.className.replace('line line-', ''),
             outcome: e.dataset.outcome || null}));""")
+
+
+class Downloads:
+    """A folder that headless Chromium saves downloads in."""
+
+    def __init__(self, test):
+        self.folder = tempfile.mkdtemp(prefix="page-downloads-")
+        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        DRIVER.execute_cdp_cmd("Page.setDownloadBehavior",
+                                       {"behavior": "allow", "downloadPath": self.folder})
+
+    def take(self, name, timeout=30):
+        """The file's bytes, once it has downloaded."""
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not any(
+                    entry.endswith(".crdownload") for entry in os.listdir(self.folder)):
+                with open(path, "rb") as file:
+                    return file.read()
+            time.sleep(0.1)
+        raise AssertionError("%s was not downloaded; the folder has %s"
+                             % (name, os.listdir(self.folder)))
 
 
 class PageTestCase(unittest.TestCase):

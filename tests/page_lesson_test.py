@@ -75,27 +75,6 @@ def press(key):
     time.sleep(0.05)
 
 
-class Downloads:
-    """A folder that headless Chromium saves downloads in."""
-
-    def __init__(self, test):
-        self.folder = tempfile.mkdtemp(prefix="page-lesson-downloads-")
-        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        browser.DRIVER.execute_cdp_cmd("Page.setDownloadBehavior",
-                                       {"behavior": "allow", "downloadPath": self.folder})
-
-    def take(self, name, timeout=30):
-        path = os.path.join(self.folder, name)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(path) and not any(
-                    entry.endswith(".crdownload") for entry in os.listdir(self.folder)):
-                with open(path, "rb") as file:
-                    return file.read()
-            time.sleep(0.1)
-        raise AssertionError("%s was not downloaded" % name)
-
-
 class Lessons(PageTestCase):
     def test_each_lesson_steps_shows_its_words_and_its_challenge_is_solved(self):
         for name, solution, first_list in CASES:
@@ -104,7 +83,7 @@ class Lessons(PageTestCase):
                     text = file.read()
                 steps = lesson_steps(text)
                 total = len(steps)
-                downloads = Downloads(self)
+                downloads = browser.Downloads(self)
                 open_page(url=lesson_url(text))
                 self.assertEqual(panel().get_attribute("hidden"), None)
                 wait_step(1, total)
@@ -175,7 +154,7 @@ class Lessons(PageTestCase):
 
     def test_a_challenge_over_budget_and_the_questions_are_tallied(self):
         text = "# Over budget\nhead 1\ntail 2\n# challenge: reach 1 2 3 within 0 links\n"
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         open_page(url=lesson_url(text))
         for number in (1, 2, 3):
             lesson_button("Next").click()

@@ -8,7 +8,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import urllib.parse
 import xml.etree.ElementTree as ElementTree
 
@@ -72,29 +71,6 @@ def open_file(path):
     WebDriverWait(browser.DRIVER, 30).until(lambda driver: any(
         status_text().startswith(start + name) for start in ("Opened ", "Did not open ")))
     wait_shared()
-
-
-class Downloads:
-    """A folder that headless Chromium saves downloads in."""
-
-    def __init__(self, test):
-        self.folder = tempfile.mkdtemp(prefix="page-share-downloads-")
-        test.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        browser.DRIVER.execute_cdp_cmd("Page.setDownloadBehavior",
-                                       {"behavior": "allow", "downloadPath": self.folder})
-
-    def take(self, name, timeout=30):
-        """The file's bytes, once it has downloaded."""
-        path = os.path.join(self.folder, name)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if os.path.exists(path) and not any(
-                    entry.endswith(".crdownload") for entry in os.listdir(self.folder)):
-                with open(path, "rb") as file:
-                    return file.read()
-            time.sleep(0.1)
-        raise AssertionError("%s was not downloaded; the folder has %s"
-                             % (name, os.listdir(self.folder)))
 
 
 def terminal_output(script_path):
@@ -218,7 +194,7 @@ class NoCommands(PageTestCase):
 
 class DownloadScript(PageTestCase):
     def test_the_downloaded_script_runs_in_the_terminal_as_the_page_showed(self):
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         open_shared()
         skipped = ["# the tail comes next", ""]
         session = ["head 10", skipped[0], skipped[1], "tail 22", "at 5 2", "delete 9",
@@ -330,7 +306,7 @@ def ink_outside(pixels, near, width):
 
 class ExportSvg(PageTestCase):
     def test_the_exported_svg_is_a_standalone_document_of_the_list(self):
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         open_shared()
         for line in ("head 10", "tail 22", "at 5 2"):
             type_line(line)
@@ -361,7 +337,7 @@ class ExportSvg(PageTestCase):
     def test_other_renderers_draw_the_exported_svg_as_chromium_does(self):
         for tool in RENDERERS:
             self.assertTrue(shutil.which(tool), "%s is missing: docs/install.md lists it" % tool)
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         open_shared()
         # The tail's handle off the last node: its arrow is dashed, with the
         # other arrowhead.
@@ -489,7 +465,7 @@ class CopyLink(PageTestCase):
 
     def test_a_link_over_2_mib_is_not_copied_and_download_script_is_offered(self):
         largest = 2 * 1024 * 1024
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         folder = tempfile.mkdtemp(prefix="page-share-long-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         open_shared()
@@ -560,7 +536,7 @@ class Keyboard(PageTestCase):
         names = [element.text for element in
                  browser.DRIVER.find_elements(By.CSS_SELECTOR, "#share button")]
         self.assertEqual(names, ["Copy link", "Download script", "Open script", "Export SVG"])
-        downloads = Downloads(self)
+        downloads = browser.Downloads(self)
         type_line("head 6")
         browser.DRIVER.execute_script("arguments[0].focus()", button("Download script"))
         browser.webdriver.ActionChains(browser.DRIVER).send_keys(browser.Keys.ENTER).perform()
