@@ -11,7 +11,8 @@
 // nodes they name against the list before the step, its moments when
 // recorded (applied to the list before the step as the page draws it, they
 // give the list after it, and every key and pointer names a node of the
-// step), and in trace mode its trace and cost lines.
+// step), and in trace mode its trace and cost lines. Without the trace or
+// the moments, and at the end, a step keeps no events.
 //
 // An input holds up to thousands of lines, so the checks of one step cost no
 // more than the step itself: the expected text is built in reused storage,
@@ -92,7 +93,7 @@ void append_number(std::string& text, long long number)
     std::array<char, 24> digits{};
     const std::to_chars_result end =
         std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    text.append(digits.data(), end.ptr);
+    text.append(digits.data(), static_cast<std::size_t>(end.ptr - digits.data()));
 }
 
 void append_release_line(std::string& text, int value)
@@ -654,6 +655,7 @@ void check_end(Run& run)
         run.passed_on.size() + finished.lines.size() ==
             static_cast<std::size_t>(std::count(released.begin(), released.end(), '\n')),
         "the end wrote lines of the trace");
+    check(finished.events.empty(), "the end kept events that nothing shows");
 }
 
 // Standard error as the steps write it: Run::errors holds each step's error
@@ -696,6 +698,9 @@ void run_session(playground::LineReader& reader, bool traced, bool moments)
         run.passed_on.clear();
         const playground::Step& step = run.session.run_line(*line);
         run.write_step(step);
+        check(
+            run.trace_on || moments || step.events.empty(),
+            "a step kept events that neither its trace nor its moments show");
         check(
             !moments || moment_check::problems(run.drawn, step).empty(),
             "the moments, applied to the list before, do not give the list after");

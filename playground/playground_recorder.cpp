@@ -451,6 +451,10 @@ void Recorder::let_go(Raw& raw, const Node* node)
 
 void Recorder::record(const list_trace::Point& point)
 {
+    if (!keeps_events()) {
+        count(point);
+        return;
+    }
     Raw raw;
     raw.event.line = point.line;
     raw.event.function = point.function;
@@ -461,6 +465,37 @@ void Recorder::record(const list_trace::Point& point)
     }
     raw.cost = cost_;
     add_event(raw);
+}
+
+// What an event adds to the call's cost and lines when its events are not kept.
+void Recorder::count(const list_trace::Point& point)
+{
+    switch (point.event) {
+    case list_trace::Event::moved:
+    case list_trace::Event::moved_back:
+        ++cost_.links_followed;
+        return;
+    case list_trace::Event::allocated:
+        ++cost_.nodes_allocated;
+        return;
+    case list_trace::Event::released:
+        take_output(LineKind::release);
+        ++cost_.nodes_released;
+        return;
+    case list_trace::Event::printed:
+        take_output(LineKind::value);
+        return;
+    case list_trace::Event::entered:
+    case list_trace::Event::started:
+    case list_trace::Event::stopped:
+    case list_trace::Event::set:
+    case list_trace::Event::linked:
+    case list_trace::Event::took:
+    case list_trace::Event::handle:
+    case list_trace::Event::unlinked:
+    case list_trace::Event::returned:
+        return;
+    }
 }
 
 // Puts the event's words and what it wrote into `raw`.
@@ -612,6 +647,9 @@ void Recorder::follow(TraceEvent& event, const Node* node, bool back)
 
 void Recorder::add_playground_move(EventKind kind, const Node* node, std::size_t position)
 {
+    if (!keeps_events()) {
+        return;
+    }
     Raw raw;
     raw.event.kind = kind;
     raw.event.variable = "tail";

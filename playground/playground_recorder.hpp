@@ -35,6 +35,11 @@ public:
     // front end that prints the trace needs no moments, one that draws them does.
     void set_moments(bool recorded) { moments_ = recorded; }
 
+    // Whether a call keeps its events: only when the trace lines or the
+    // moments show them. Otherwise a call keeps its cost and its output
+    // lines alone, which is all that a step without the trace shows.
+    [[nodiscard]] bool keeps_events() const { return trace_lines_ || moments_; }
+
     // Where a call's output lines past kept_output_lines go as they come;
     // null (at the start) counts them in one cut line instead.
     void set_outlet(LineOutlet* outlet) { outlet_ = outlet; }
@@ -174,6 +179,7 @@ private:
     void point(std::string_view name, const Node* node, const NodeRef& where);
     void learn_successor(const Node* node, const NodeRef& where);
     void follow(TraceEvent& event, const Node* node, bool back);
+    void count(const list_trace::Point& point);
     void describe(Raw& raw, const list_trace::Point& point);
     [[nodiscard]] NodeRef owner_of(std::string_view name) const;
     void add_writes(Raw& raw, const list_trace::Point& point);

@@ -441,7 +441,9 @@ void Session::reserve_for_call(std::size_t nodes)
     if (step_.text.capacity() < text_bytes) {
         step_.text.reserve(text_bytes);
     }
-    reserve_more(step_.events, max_events_per_call);
+    if (recorder_->keeps_events()) {
+        reserve_more(step_.events, max_events_per_call);
+    }
     reserve_more(step_.calls, 1);
     if (moments_) {
         reserve_more(step_.changes, max_changes_per_call);

@@ -55,7 +55,8 @@ struct Cost {
 };
 
 // One call of a list operation: its cost and its events, step.events[first_event]
-// onwards. A call keeps at most max_events_per_call events.
+// onwards. A call keeps at most max_events_per_call events, and none when
+// neither the trace nor the moments show them (nor at the session's end).
 struct Call {
     Cost cost;
     std::size_t first_event = 0;

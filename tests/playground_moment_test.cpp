@@ -270,14 +270,17 @@ TEST(StepMoments, GiveTheListAfterATailInsertionFromAmongTheDrawnNodes)
 }
 
 // The end of the session is no command's step: its release records no
-// moments, and the lines after it record them again.
+// events or moments, only its lines and its cost, and the lines after it
+// record them again.
 TEST(StepMoments, AreLeftOutOfTheEndOfTheSession)
 {
     Session session;
     session.set_moments(true);
     session.run_line("head 1");
     const Step& finished = session.finish();
-    EXPECT_FALSE(finished.events.empty());
+    EXPECT_TRUE(finished.events.empty());
+    ASSERT_EQ(finished.calls.size(), 1U);
+    EXPECT_EQ(finished.calls.front().cost.nodes_released, 1U);
     EXPECT_TRUE(finished.changes.empty());
     EXPECT_TRUE(finished.pointers.empty());
     EXPECT_FALSE(session.run_line("head 2").changes.empty());

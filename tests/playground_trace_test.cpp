@@ -109,7 +109,7 @@ class TracedCall : public testing::TestWithParam<TraceCase> {};
 TEST_P(TracedCall, ReportsEachEventAndTheExactCost)
 {
     const TraceCase& test = GetParam();
-    Session session;
+    Session session(playground::Echo::off, playground::Trace::on);
     run_all(session, test.set_up);
     const Step& step = session.run_line(test.line);
     ASSERT_EQ(step.calls.size(), 1U);
@@ -118,6 +118,22 @@ TEST_P(TracedCall, ReportsEachEventAndTheExactCost)
     EXPECT_EQ(cost.nodes_allocated, test.cost.nodes_allocated);
     EXPECT_EQ(cost.nodes_released, test.cost.nodes_released);
     EXPECT_EQ(descriptions(step), test.events);
+}
+
+// Without the trace or moments to show them a call keeps no events, and its
+// cost is the same.
+TEST_P(TracedCall, KeepsTheExactCostWithoutTheTrace)
+{
+    const TraceCase& test = GetParam();
+    Session session(playground::Echo::off, playground::Trace::off);
+    run_all(session, test.set_up);
+    const Step& step = session.run_line(test.line);
+    ASSERT_EQ(step.calls.size(), 1U);
+    const Cost& cost = step.calls.front().cost;
+    EXPECT_EQ(cost.links_followed, test.cost.links_followed);
+    EXPECT_EQ(cost.nodes_allocated, test.cost.nodes_allocated);
+    EXPECT_EQ(cost.nodes_released, test.cost.nodes_released);
+    EXPECT_TRUE(step.events.empty());
 }
 
 const std::vector<std::string> three_nodes{"head 10", "tail 22", "tail 32"};
@@ -399,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
 // that counts the rest; the cost stays exact.
 TEST(Trace, KeepsALongWalkWithinTheBound)
 {
-    Session session;
+    Session session(playground::Echo::off, playground::Trace::on);
     session.run_line("head 0");
     for (int value = 1; value < 200; ++value) {
         session.run_line("tail " + std::to_string(value));
@@ -562,7 +578,7 @@ TEST(Trace, NamesTheLineOfTheStatementThatDidIt)
 {
     const std::vector<std::string> source = source_lines();
     ASSERT_GT(source.size(), 100U) << "cannot read " << LINKED_LIST_SOURCE;
-    Session session;
+    Session session(playground::Echo::off, playground::Trace::on);
     std::vector<std::string> wrong;
     std::size_t checked = 0;
     for (const std::string_view line :
