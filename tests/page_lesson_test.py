@@ -196,6 +196,31 @@ class Lessons(PageTestCase):
         fragment = copied.split("#", 1)[1]
         self.assertEqual(urllib.parse.unquote(fragment[len("lesson="):]), text)
 
+    def test_reloading_a_lesson_opens_it_again_and_copy_link_gives_the_session(self):
+        text = "# Two steps\nhead 1\n\n# And one more\ntail 2\n"
+        open_page(url=lesson_url(text))
+        wait_step(1, 2)
+        lesson_button("Next").click()
+        wait_step(1, 2)
+        wait_settled()
+        # The session's link runs the lines run so far; the address stays the lesson's.
+        browser.DRIVER.execute_script("""
+            window.copiedLink = null;
+            Object.defineProperty(navigator, 'clipboard', {value: {
+                writeText: (text) => { window.copiedLink = text; return Promise.resolve(); }}});""")
+        browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='Copy link']").click()
+        WebDriverWait(browser.DRIVER, 10).until(
+            lambda driver: driver.execute_script("return window.copiedLink") is not None)
+        copied = browser.DRIVER.execute_script("return window.copiedLink")
+        self.assertEqual(urllib.parse.unquote(copied.split("#", 1)[1]), "script=head 1")
+        self.assertEqual(urllib.parse.unquote(browser.DRIVER.current_url.split("#", 1)[1]),
+                         "lesson=" + text)
+        browser.DRIVER.refresh()
+        wait_step(1, 2)
+        self.assertEqual(shown()["words"], "Two steps")
+        self.assertEqual(drawing()["values"], [])
+        self.assertEqual(status_text().find("not a script"), -1)
+
     def test_a_file_opened_mid_session_is_stepped_through_in_a_fresh_session(self):
         folder = tempfile.mkdtemp(prefix="page-lesson-file-")
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)

@@ -10,7 +10,6 @@
 'use strict';
 
 (function () {
-  const fragmentKey = 'lesson=';
   const tallyFileName = 'lesson-tally.json';
   const {element} = window.Dom;
 
@@ -54,9 +53,10 @@
 
   // The script of a #lesson= fragment, or null when the fragment is not one.
   function readFragment(hash) {
-    if (!hash.startsWith('#' + fragmentKey)) return null;
+    const key = window.ShareLinks.lessonKey;
+    if (!hash.startsWith('#' + key)) return null;
     try {
-      return decodeURIComponent(hash.slice(fragmentKey.length + 1));
+      return decodeURIComponent(hash.slice(key.length + 1));
     } catch (error) {
       return null;
     }
@@ -249,8 +249,8 @@
     }
 
     async function copyLink() {
-      const {linkStatus, fragmentWith} = window.ShareLinks;
-      const url = location.href.split('#')[0] + fragmentWith(fragmentKey, text);
+      const {linkStatus, fragmentWith, lessonKey} = window.ShareLinks;
+      const url = location.href.split('#')[0] + fragmentWith(lessonKey, text);
       linkField.hidden = true;
       try {
         await navigator.clipboard.writeText(url);
@@ -265,12 +265,11 @@
       }
     }
 
-    // Takes a #lesson= fragment out of the address, so that the page's
-    // script links (share.js) see none, and opens the lesson.
+    // Opens the lesson of a #lesson= address, which stays in the address
+    // (share.js leaves it), so that reloading the page opens it again.
     function openFragment() {
       const script = readFragment(location.hash);
       if (script === null) return false;
-      history.replaceState(history.state, '', location.href.split('#')[0]);
       moving = moving.then(() => page.replay([])).then(() => begin(script, 'the lesson'));
       return true;
     }
@@ -294,6 +293,10 @@
       fileInput.value = '';
       if (!file) return;
       const script = await file.text();
+      // The address no longer opens the lesson that it may name.
+      if (readFragment(location.hash) !== null) {
+        history.replaceState(history.state, '', location.href.split('#')[0]);
+      }
       moving = moving.then(() => page.replay([])).then(() => begin(script, file.name));
     });
 

@@ -5,6 +5,9 @@
 
 (function () {
   const fragmentKey = 'script=';
+  // A lesson's link (lesson.js): while the address holds one, it stays, so
+  // that reloading the page opens the lesson again.
+  const lessonKey = 'lesson=';
   const scriptFileName = 'linked-list-session.txt';
   const svgFileName = 'linked-list.svg';
   const largestScriptBytes = 1024 * 1024;
@@ -30,10 +33,10 @@
   }
 
   // The lines that a fragment carries: {lines} or {problem} when it is not
-  // well formed; null when there is no fragment.
+  // well formed; null when there is no fragment, or a lesson's.
   function readFragment(hash) {
     const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
-    if (fragment === '') return null;
+    if (fragment === '' || fragment.startsWith(lessonKey)) return null;
     if (!fragment.startsWith(fragmentKey)) {
       return {problem: 'The link\'s fragment is not a script (#script=…), so nothing was run.'};
     }
@@ -106,9 +109,15 @@
     let replaysWaiting = 0;
     let fragmentTimer = 0;
 
+    // The session's link, at this page's address.
+    function sessionLink() {
+      return location.href.split('#')[0] + fragmentOf(page.scriptLines());
+    }
+
     function updateFragment() {
       clearTimeout(fragmentTimer);
       fragmentTimer = 0;
+      if (location.hash.startsWith('#' + lessonKey)) return;
       const fragment = fragmentOf(page.scriptLines());
       if (fragment === location.hash) return;
       const url = location.href.split('#')[0] + fragment;
@@ -201,7 +210,7 @@
     async function copyLink() {
       await queue;
       updateFragment();
-      const url = location.href;
+      const url = sessionLink();
       linkRow.hidden = true;
       showTooLong('');
       if (url.length > largestLinkBytes) {
@@ -284,6 +293,6 @@
   }
 
   // For the other links that the page gives (a lesson's).
-  window.ShareLinks = {linkStatus, fragmentWith};
+  window.ShareLinks = {linkStatus, fragmentWith, lessonKey};
   (window.playgroundFeatures = window.playgroundFeatures || []).push(start);
 })();
