@@ -376,7 +376,10 @@ class TerminalTest(unittest.TestCase):
             [
                 (b"head -2147483648" + ENTER, refused),
                 (b"x" * 3002 + ENTER, r"^list_playground: line \d+: unknown command"),
-                (b"display" + ENTER, r"^1\n1\n[\s\S]*^head -> .*\ntail -> \[1\] \(node (\d+) of \1\)"),
+                # From the echo: a pattern that could begin at every line of
+                # the display would search in quadratic time while it comes.
+                (b"display" + ENTER,
+                 r"display\n1\n1\n[\s\S]*^head -> .*\ntail -> \[1\] \(node (\d+) of \1\)"),
                 (b"clear" + ENTER, r"^head -> null"),
                 (b"head 75" + ENTER, picture(75)),
                 (b"display" + ENTER, r"^75\n" + picture(75)),
