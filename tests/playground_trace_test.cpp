@@ -104,20 +104,40 @@ struct TraceCase {
 
 class TracedCall : public testing::TestWithParam<TraceCase> {};
 
+// What the case's line did, after its set-up, in a session with `trace`.
+struct CallSeen {
+    std::size_t calls = 0;
+    Cost cost;  // of the first call
+    std::vector<std::string> events;
+};
+
+CallSeen run_case(const TraceCase& test, playground::Trace trace)
+{
+    Session session(playground::Echo::off, trace);
+    run_all(session, test.set_up);
+    const Step& step = session.run_line(test.line);
+    return {
+        step.calls.size(),
+        step.calls.empty() ? Cost{} : step.calls.front().cost,
+        descriptions(step)};
+}
+
+void expect_cost(const Cost& cost, const Cost& expected)
+{
+    EXPECT_EQ(cost.links_followed, expected.links_followed);
+    EXPECT_EQ(cost.nodes_allocated, expected.nodes_allocated);
+    EXPECT_EQ(cost.nodes_released, expected.nodes_released);
+}
+
 }  // namespace
 
 TEST_P(TracedCall, ReportsEachEventAndTheExactCost)
 {
     const TraceCase& test = GetParam();
-    Session session(playground::Echo::off, playground::Trace::on);
-    run_all(session, test.set_up);
-    const Step& step = session.run_line(test.line);
-    ASSERT_EQ(step.calls.size(), 1U);
-    const Cost& cost = step.calls.front().cost;
-    EXPECT_EQ(cost.links_followed, test.cost.links_followed);
-    EXPECT_EQ(cost.nodes_allocated, test.cost.nodes_allocated);
-    EXPECT_EQ(cost.nodes_released, test.cost.nodes_released);
-    EXPECT_EQ(descriptions(step), test.events);
+    const CallSeen seen = run_case(test, playground::Trace::on);
+    ASSERT_EQ(seen.calls, 1U);
+    expect_cost(seen.cost, test.cost);
+    EXPECT_EQ(seen.events, test.events);
 }
 
 // Without the trace or moments to show them a call keeps no events, and its
@@ -125,15 +145,10 @@ TEST_P(TracedCall, ReportsEachEventAndTheExactCost)
 TEST_P(TracedCall, KeepsTheExactCostWithoutTheTrace)
 {
     const TraceCase& test = GetParam();
-    Session session(playground::Echo::off, playground::Trace::off);
-    run_all(session, test.set_up);
-    const Step& step = session.run_line(test.line);
-    ASSERT_EQ(step.calls.size(), 1U);
-    const Cost& cost = step.calls.front().cost;
-    EXPECT_EQ(cost.links_followed, test.cost.links_followed);
-    EXPECT_EQ(cost.nodes_allocated, test.cost.nodes_allocated);
-    EXPECT_EQ(cost.nodes_released, test.cost.nodes_released);
-    EXPECT_TRUE(step.events.empty());
+    const CallSeen seen = run_case(test, playground::Trace::off);
+    ASSERT_EQ(seen.calls, 1U);
+    expect_cost(seen.cost, test.cost);
+    EXPECT_TRUE(seen.events.empty());
 }
 
 const std::vector<std::string> three_nodes{"head 10", "tail 22", "tail 32"};
