@@ -51,17 +51,6 @@
     return steps;
   }
 
-  // The script of a #lesson= fragment, or null when the fragment is not one.
-  function readFragment(hash) {
-    const key = window.ShareLinks.lessonKey;
-    if (!hash.startsWith('#' + key)) return null;
-    try {
-      return decodeURIComponent(hash.slice(key.length + 1));
-    } catch (error) {
-      return null;
-    }
-  }
-
   function start(page) {
     const search = new URLSearchParams(location.search);
     const body = document.body;
@@ -249,8 +238,8 @@
     }
 
     async function copyLink() {
-      const {linkStatus, fragmentWith, lessonKey} = window.ShareLinks;
-      const url = location.href.split('#')[0] + fragmentWith(lessonKey, text);
+      const {linkStatus, lessonLink} = window.ShareLinks;
+      const url = lessonLink(text);
       linkField.hidden = true;
       try {
         await navigator.clipboard.writeText(url);
@@ -268,7 +257,7 @@
     // Opens the lesson of a #lesson= address, which stays in the address
     // (share.js leaves it), so that reloading the page opens it again.
     function openFragment() {
-      const script = readFragment(location.hash);
+      const script = window.ShareLinks.lessonInAddress();
       if (script === null) return false;
       moving = moving.then(() => page.replay([])).then(() => begin(script, 'the lesson'));
       return true;
@@ -294,8 +283,8 @@
       if (!file) return;
       const script = await file.text();
       // The address no longer opens the lesson that it may name.
-      if (readFragment(location.hash) !== null) {
-        history.replaceState(history.state, '', location.href.split('#')[0]);
+      if (window.ShareLinks.lessonInAddress() !== null) {
+        history.replaceState(history.state, '', window.ShareLinks.pageAddress());
       }
       moving = moving.then(() => page.replay([])).then(() => begin(script, file.name));
     });

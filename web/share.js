@@ -27,16 +27,40 @@
     return '#' + key + encodeURIComponent(text.toWellFormed ? text.toWellFormed() : text);
   }
 
+  // The page's address without its fragment.
+  function pageAddress() {
+    return location.href.split('#')[0];
+  }
+
+  // Whether the address holds a lesson's link (#lesson=…), which stays.
+  function holdsLesson() {
+    return location.hash.startsWith('#' + lessonKey);
+  }
+
+  // The lesson's script that the address holds, or null.
+  function lessonInAddress() {
+    if (!holdsLesson()) return null;
+    try {
+      return decodeURIComponent(location.hash.slice(lessonKey.length + 1));
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function lessonLink(text) {
+    return pageAddress() + fragmentWith(lessonKey, text);
+  }
+
   // The script as a fragment: its lines joined with "\n".
   function fragmentOf(lines) {
     return lines.length === 0 ? '' : fragmentWith(fragmentKey, lines.join('\n'));
   }
 
-  // The lines that a fragment carries: {lines} or {problem} when it is not
-  // well formed; null when there is no fragment, or a lesson's.
-  function readFragment(hash) {
-    const fragment = hash.startsWith('#') ? hash.slice(1) : hash;
-    if (fragment === '' || fragment.startsWith(lessonKey)) return null;
+  // The lines that the address's fragment carries: {lines} or {problem}
+  // when it is not well formed; null when there is no fragment, or a lesson's.
+  function readFragment() {
+    const fragment = location.hash.slice(1);
+    if (fragment === '' || holdsLesson()) return null;
     if (!fragment.startsWith(fragmentKey)) {
       return {problem: 'The link\'s fragment is not a script (#script=…), so nothing was run.'};
     }
@@ -111,17 +135,14 @@
 
     // The session's link, at this page's address.
     function sessionLink() {
-      return location.href.split('#')[0] + fragmentOf(page.scriptLines());
+      return pageAddress() + fragmentOf(page.scriptLines());
     }
 
     function updateFragment() {
       clearTimeout(fragmentTimer);
       fragmentTimer = 0;
-      if (location.hash.startsWith('#' + lessonKey)) return;
-      const fragment = fragmentOf(page.scriptLines());
-      if (fragment === location.hash) return;
-      const url = location.href.split('#')[0] + fragment;
-      history.replaceState(history.state, '', url);
+      if (holdsLesson() || fragmentOf(page.scriptLines()) === location.hash) return;
+      history.replaceState(history.state, '', sessionLink());
     }
 
     page.onStep(() => {
@@ -198,7 +219,7 @@
     // Replays the script of the page's fragment; a fragment that is not a
     // well-formed script is named in the status and changes nothing.
     function openFragment() {
-      const read = readFragment(location.hash);
+      const read = readFragment();
       if (!read) return;
       if (read.problem) {
         page.setStatus(read.problem);
@@ -293,6 +314,6 @@
   }
 
   // For the other links that the page gives (a lesson's).
-  window.ShareLinks = {linkStatus, fragmentWith, lessonKey};
+  window.ShareLinks = {linkStatus, pageAddress, lessonInAddress, lessonLink};
   (window.playgroundFeatures = window.playgroundFeatures || []).push(start);
 })();
