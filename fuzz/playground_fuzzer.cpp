@@ -667,9 +667,9 @@ protected:
     std::streamsize xsputn(const char* /*text*/, std::streamsize count) override { return count; }
 };
 
-void run_session(playground::LineReader& reader, bool traced, bool moments)
+void run_session(
+    playground::LineReader& reader, bool traced, bool moments, list_test::FlushRecorder& written)
 {
-    list_test::FlushRecorder written(step_text_capacity);
     std::ostream out(&written);
     Discard discarded;
     std::ostream error_stream(&discarded);
@@ -733,6 +733,11 @@ void run_session(playground::LineReader& reader, bool traced, bool moments)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // What the steps print is recorded in storage kept for the whole run,
+    // taken before the first input's allocations are counted: a new 64 KB
+    // for every input cost more than a short input's whole session.
+    static list_test::FlushRecorder written(step_text_capacity);
+    written.clear();
     const std::size_t allocations_before = allocation_counter::allocations();
     const std::size_t releases_before = allocation_counter::deallocations();
     {
@@ -741,7 +746,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         playground::LineReader reader(input);
         // Half of the inputs, as the fuzzer varies their length, in trace
         // mode, and half, across those, with the moments that the page draws.
-        run_session(reader, size % 2 == 1, size % 4 >= 2);
+        run_session(reader, size % 2 == 1, size % 4 >= 2, written);
     }
     check(
         allocation_counter::allocations() - allocations_before ==
