@@ -112,6 +112,10 @@ class SiteSize(PageTestCase):
 
 class FirstDrawing(PageTestCase):
     def test_time_to_the_first_drawing(self):
+        # In a new browser, as a learner opens the page: after the 1.1 MB
+        # links, the same loads took a third longer (204 ms against 146).
+        browser.stop_browser()
+        browser.start_browser()
         times = [open_page() for _ in range(FIRST_DRAWING_LOADS)]
         record("first_drawing_ms", spread(times),
                "median %.1f ms of %d loads (%s)" % (
