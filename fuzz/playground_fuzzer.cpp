@@ -734,8 +734,8 @@ void run_session(
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // What the steps print is recorded in storage kept for the whole run,
-    // taken before the first input's allocations are counted: a new 64 KB
-    // for every input cost more than a short input's whole session.
+    // taken before the first input's allocations are counted: under
+    // AddressSanitizer, a new 64 KB for every input took a fifth of a run.
     static list_test::FlushRecorder written(step_text_capacity);
     written.clear();
     const std::size_t allocations_before = allocation_counter::allocations();
