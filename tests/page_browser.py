@@ -232,6 +232,21 @@ def status_text():
     return DRIVER.find_element(By.ID, "status").text
 
 
+def fake_clipboard(refuse=False):
+    """Gives the open page a clipboard of its own: it keeps what the page writes
+    in window.copiedLink (null until then), or, with `refuse`, refuses it as a
+    browser may."""
+    DRIVER.execute_script("""
+        const refuse = arguments[0];
+        window.copiedLink = null;
+        Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {
+            writeText: (text) => {
+                if (refuse) return Promise.reject(new DOMException('refused', 'NotAllowedError'));
+                window.copiedLink = text;
+                return Promise.resolve();
+            }}});""", refuse)
+
+
 
 def main():
     global ARGUMENTS

@@ -184,10 +184,7 @@ class Lessons(PageTestCase):
         open_page(url=lesson_url(text))
         wait_step(1, 1)
         self.assertTrue(browser.DRIVER.current_url.startswith("file://"))
-        browser.DRIVER.execute_script("""
-            window.copiedLink = null;
-            Object.defineProperty(navigator, 'clipboard', {value: {
-                writeText: (text) => { window.copiedLink = text; return Promise.resolve(); }}});""")
+        browser.fake_clipboard()
         lesson_button("Copy lesson link").click()
         WebDriverWait(browser.DRIVER, 10).until(
             lambda driver: status_text().startswith("Copied the lesson link"))
@@ -204,10 +201,7 @@ class Lessons(PageTestCase):
         wait_step(1, 2)
         wait_settled()
         # The session's link runs the lines run so far; the address stays the lesson's.
-        browser.DRIVER.execute_script("""
-            window.copiedLink = null;
-            Object.defineProperty(navigator, 'clipboard', {value: {
-                writeText: (text) => { window.copiedLink = text; return Promise.resolve(); }}});""")
+        browser.fake_clipboard()
         browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='Copy link']").click()
         WebDriverWait(browser.DRIVER, 10).until(
             lambda driver: driver.execute_script("return window.copiedLink") is not None)

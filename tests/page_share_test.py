@@ -406,9 +406,7 @@ class CopyLink(PageTestCase):
     def test_a_refused_clipboard_shows_the_link_selected_to_copy_by_hand(self):
         open_shared()
         self.type_session()
-        browser.DRIVER.execute_script("""
-            Object.defineProperty(navigator, 'clipboard', {value: {
-                writeText: () => Promise.reject(new DOMException('refused', 'NotAllowedError'))}});""")
+        browser.fake_clipboard(refuse=True)
         button("Copy link").click()
         field = browser.DRIVER.find_element(By.ID, "share-link-field")
         WebDriverWait(browser.DRIVER, 10).until(lambda driver: field.is_displayed())
@@ -442,17 +440,14 @@ class CopyLink(PageTestCase):
 
     def test_a_link_from_a_page_opened_as_a_file_is_said_to_open_only_here(self):
         # Whether the clipboard takes the link, and how the status begins.
-        cases = [("Promise.resolve()", "Copied the link to the clipboard"),
-                 ("Promise.reject(new DOMException('refused', 'NotAllowedError'))",
-                  "The browser did not let the page copy the link")]
-        for writing, start in cases:
+        cases = [(False, "Copied the link to the clipboard"),
+                 (True, "The browser did not let the page copy the link")]
+        for refuse, start in cases:
             with self.subTest(status=start):
                 open_shared()
                 self.assertTrue(browser.DRIVER.current_url.startswith("file://"))
                 type_line("head 1")
-                browser.DRIVER.execute_script("""
-                    Object.defineProperty(navigator, 'clipboard', {value: {
-                        writeText: () => %s}});""" % writing)
+                browser.fake_clipboard(refuse)
                 button("Copy link").click()
                 WebDriverWait(browser.DRIVER, 10).until(
                     lambda driver: status_text().startswith(start))
@@ -480,13 +475,7 @@ class CopyLink(PageTestCase):
                 self.assertLessEqual(os.path.getsize(path), 1024 * 1024)
                 open_file(path)
                 self.assertEqual(len(browser.DRIVER.current_url), length)
-                browser.DRIVER.execute_script("""
-                    window.copiedLink = null;
-                    Object.defineProperty(navigator, 'clipboard', {configurable: true, value: {
-                        writeText: (text) => {
-                            window.copiedLink = text;
-                            return Promise.resolve();
-                        }}});""")
+                browser.fake_clipboard()
                 button("Copy link").click()
                 WebDriverWait(browser.DRIVER, 10).until(lambda driver: status_text().startswith(
                     "Copied the link" if copied else "The link is too long"))
