@@ -247,6 +247,11 @@ def fake_clipboard(refuse=False):
             }}});""", refuse)
 
 
+def copied_link():
+    """What the page has written to the clipboard that fake_clipboard() gave
+    it, or None."""
+    return DRIVER.execute_script("return window.copiedLink")
+
 
 def main():
     global ARGUMENTS

@@ -16,13 +16,21 @@ from page_browser import (DESKTOP, PHONE, By, Keys, PageTestCase, WebDriverWait,
 from selenium.webdriver.common.action_chains import ActionChains
 
 LESSONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lessons")
-# Each lesson's file, the learner's solution of its challenge, and the list
-# after its first step.
-CASES = [
-    ("insert-at-a-position.txt", ["at 25 5"], ["30"]),
-    ("deleting-the-tail.txt", ["tail 5"], ["1"]),
-    ("head-and-tail-costs.txt", ["head 0", "tail 7"], []),  # trace on changes no list
-]
+# The list after each lesson's first step.
+FIRST_LISTS = {
+    "insert-at-a-position.txt": ["30"],
+    "deleting-the-tail.txt": ["1"],
+    "head-and-tail-costs.txt": [],  # trace on changes no list
+}
+
+
+def solutions():
+    """Each lesson's file and a learner's solution of its challenge, as
+    lessons/solutions.txt gives them: "FILE: COMMAND, COMMAND"."""
+    with open(os.path.join(LESSONS, "solutions.txt"), encoding="utf-8") as file:
+        lines = [line for line in file.read().splitlines() if line and not line.startswith("#")]
+    return [(name, commands.split(", ")) for name, commands in
+            (line.split(": ", 1) for line in lines)]
 
 
 def lesson_steps(text):
@@ -77,7 +85,10 @@ def press(key):
 
 class Lessons(PageTestCase):
     def test_each_lesson_steps_shows_its_words_and_its_challenge_is_solved(self):
-        for name, solution, first_list in CASES:
+        cases = solutions()
+        self.assertEqual(sorted(name for name, _ in cases), sorted(FIRST_LISTS))
+        for name, solution in cases:
+            first_list = FIRST_LISTS[name]
             with self.subTest(lesson=name):
                 with open(os.path.join(LESSONS, name), encoding="utf-8") as file:
                     text = file.read()
@@ -189,7 +200,7 @@ class Lessons(PageTestCase):
         WebDriverWait(browser.DRIVER, 10).until(
             lambda driver: status_text().startswith("Copied the lesson link"))
         self.assertIn("opens only on this computer", status_text())
-        copied = browser.DRIVER.execute_script("return window.copiedLink")
+        copied = browser.copied_link()
         fragment = copied.split("#", 1)[1]
         self.assertEqual(urllib.parse.unquote(fragment[len("lesson="):]), text)
 
@@ -203,9 +214,8 @@ class Lessons(PageTestCase):
         # The session's link runs the lines run so far; the address stays the lesson's.
         browser.fake_clipboard()
         browser.DRIVER.find_element(By.XPATH, "//button[normalize-space()='Copy link']").click()
-        WebDriverWait(browser.DRIVER, 10).until(
-            lambda driver: driver.execute_script("return window.copiedLink") is not None)
-        copied = browser.DRIVER.execute_script("return window.copiedLink")
+        WebDriverWait(browser.DRIVER, 10).until(lambda driver: browser.copied_link() is not None)
+        copied = browser.copied_link()
         self.assertEqual(urllib.parse.unquote(copied.split("#", 1)[1]), "script=head 1")
         self.assertEqual(urllib.parse.unquote(browser.DRIVER.current_url.split("#", 1)[1]),
                          "lesson=" + text)
@@ -234,8 +244,7 @@ class Lessons(PageTestCase):
         self.assertEqual(drawing()["values"], ["7", "8"])
 
     def test_phone_width_screenshot(self):
-        with open(os.path.join(LESSONS, CASES[0][0]), encoding="utf-8") as file:
-            text = file.read()
+        text = lesson_text()
         open_page(PHONE, url=lesson_url(text))
         lesson_button("Next").click()
         wait_step(1, len(lesson_steps(text)))
@@ -281,7 +290,7 @@ def assert_fits(test, layout, parts):
 
 
 def lesson_text(index=0):
-    with open(os.path.join(LESSONS, CASES[index][0]), encoding="utf-8") as file:
+    with open(os.path.join(LESSONS, list(FIRST_LISTS)[index]), encoding="utf-8") as file:
         return file.read()
 
 

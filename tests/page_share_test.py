@@ -480,7 +480,7 @@ class CopyLink(PageTestCase):
                 WebDriverWait(browser.DRIVER, 10).until(lambda driver: status_text().startswith(
                     "Copied the link" if copied else "The link is too long"))
                 warning = browser.DRIVER.find_element(By.ID, "share-too-long")
-                copied_link = browser.DRIVER.execute_script("return window.copiedLink")
+                copied_link = browser.copied_link()
                 if copied:
                     self.assertEqual(len(copied_link), length)
                     self.assertFalse(warning.is_displayed())
