@@ -290,7 +290,7 @@ def assert_fits(test, layout, parts):
 
 
 def lesson_text(index=0):
-    with open(os.path.join(LESSONS, list(FIRST_LISTS)[index]), encoding="utf-8") as file:
+    with open(os.path.join(LESSONS, solutions()[index][0]), encoding="utf-8") as file:
         return file.read()
 
 
