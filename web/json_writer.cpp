@@ -48,8 +48,23 @@ void append_json_string(std::string& out, std::string_view text)
     constexpr std::array<char, 16> hex_digits{
         '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
     constexpr std::string_view replacement = "\xef\xbf\xbd";  // U+FFFD
+    // Printable ASCII other than the quote and the backslash goes as it is:
+    // most text is one such run, appended at once rather than byte by byte.
+    const auto as_it_is = [](char character) {
+        const auto byte = static_cast<unsigned char>(character);
+        return byte >= 0x20 && byte < 0x7f && character != '"' && character != '\\';
+    };
     out += '"';
     for (std::size_t index = 0; index < text.size();) {
+        std::size_t run_end = index;
+        while (run_end < text.size() && as_it_is(text[run_end])) {
+            ++run_end;
+        }
+        if (run_end > index) {
+            out.append(text, index, run_end - index);
+            index = run_end;
+            continue;
+        }
         const char character = text[index];
         const auto byte = static_cast<unsigned char>(character);
         if (byte >= 0x80) {
@@ -70,12 +85,10 @@ void append_json_string(std::string& out, std::string_view text)
             out += character;
         } else if (character == '\n') {
             out += "\\n";
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else {
             out += "\\u00";
             out += hex_digits.at(byte / 16);
             out += hex_digits.at(byte % 16);
-        } else {
-            out += character;
         }
         ++index;
     }
