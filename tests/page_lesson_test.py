@@ -35,13 +35,15 @@ def solutions():
 
 def lesson_steps(text):
     """The lesson's steps as the test reads its file: (words, command or None),
-    the words being its comment lines after their '#', joined by spaces."""
-    steps, words = [], []
+    the words being its comment lines after their '#', joined by spaces. The
+    first line is the lesson's title, which the panel's heading shows instead."""
+    steps, words, titled = [], [], False
     for line in text.splitlines():
         stripped = line.strip()
         if stripped.startswith("#"):
-            if stripped[1:].strip():
+            if stripped[1:].strip() and titled:
                 words.append(stripped[1:].strip())
+            titled = titled or bool(stripped[1:].strip())
         elif stripped:
             steps.append((" ".join(words), stripped))
             words = []
@@ -72,6 +74,11 @@ def shown():
                 challenge: panel.querySelector('.lesson-challenge').textContent};""")
 
 
+def title():
+    """The lesson's heading, which shows its first comment line."""
+    return panel().find_element(By.ID, "lesson-title").text
+
+
 def wait_step(number, total):
     WebDriverWait(browser.DRIVER, 60).until(
         lambda driver: shown()["counter"].startswith("Step %d of %d" % (number, total)))
@@ -99,6 +106,7 @@ class Lessons(PageTestCase):
                 self.assertEqual(panel().get_attribute("hidden"), None)
                 wait_step(1, total)
                 self.assertIn("not run yet", shown()["counter"])
+                self.assertEqual(title(), "Lesson: " + text.splitlines()[0][1:].strip())
                 self.assertEqual(shown()["words"], steps[0][0])
                 self.assertEqual(drawing()["values"], [])
 
@@ -188,7 +196,8 @@ class Lessons(PageTestCase):
         text = "# Insérer en tête: ça coûte 0 lien\nhead 1\n"
         open_page(url=lesson_url(text))
         wait_step(1, 1)
-        self.assertEqual(shown()["words"], "Insérer en tête: ça coûte 0 lien")
+        self.assertEqual(title(), "Lesson: Insérer en tête: ça coûte 0 lien")
+        self.assertEqual(shown()["words"], "")  # the title is not shown twice
 
     def test_a_lesson_link_from_a_page_opened_as_a_file_is_said_to_open_only_here(self):
         text = "# One step\nhead 1\n"
@@ -221,7 +230,7 @@ class Lessons(PageTestCase):
                          "lesson=" + text)
         browser.DRIVER.refresh()
         wait_step(1, 2)
-        self.assertEqual(shown()["words"], "Two steps")
+        self.assertEqual(title(), "Lesson: Two steps")
         self.assertEqual(drawing()["values"], [])
         self.assertEqual(status_text().find("not a script"), -1)
 
@@ -236,7 +245,7 @@ class Lessons(PageTestCase):
         browser.DRIVER.find_element(By.CSS_SELECTOR, "#lesson-open input[type=file]").send_keys(path)
         wait_step(1, 2)
         self.assertEqual(drawing()["values"], [])
-        self.assertEqual(shown()["words"], "Deux pas")
+        self.assertEqual(title(), "Lesson: Deux pas")
         for number in (1, 2):
             lesson_button("Next").click()
             wait_step(number, 2)

@@ -110,14 +110,25 @@
       presentButton.setAttribute('aria-pressed', String(on));
     }
 
+    // The lesson's title: the first line of its words, unless that is a
+    // challenge, which stands apart.
+    function titleLine() {
+      const first = steps.length > 0 && steps[0].paragraphs[0];
+      return first && !first[0].challenge ? first[0].words : null;
+    }
+
     function render() {
       const shown = steps[Math.max(done, 1) - 1];
       counter.textContent = steps.length === 0 ? 'This lesson has no steps.'
         : `Step ${Math.max(done, 1)} of ${steps.length}` + (done === 0 ? ', not run yet' : '');
       wordsBox.replaceChildren();
-      for (const paragraph of shown ? shown.paragraphs : []) {
-        element('p', {class: paragraph[0].challenge ? 'lesson-challenge-words' : ''}, wordsBox,
-          paragraph.map((line) => line.words).join('\n'));
+      for (const [index, paragraph] of (shown ? shown.paragraphs : []).entries()) {
+        // The heading shows the title: the first step's words go on after it.
+        const lines = shown === steps[0] && index === 0 && titleLine() !== null
+          ? paragraph.slice(1) : paragraph;
+        if (lines.length === 0) continue;
+        element('p', {class: lines[0].challenge ? 'lesson-challenge-words' : ''}, wordsBox,
+          lines.map((line) => line.words).join('\n'));
       }
       commandLine.replaceChildren();
       if (shown && shown.command) {
@@ -146,9 +157,8 @@
     //                        null while it is open}]
     function tally() {
       const quiz = page.quizTally ? page.quizTally() : {asked: 0, right: 0};
-      const first = steps.length > 0 && steps[0].paragraphs[0];
       return {
-        lesson: first ? first[0].words : '',
+        lesson: titleLine() || '',
         questions: {asked: quiz.asked, right: quiz.right},
         challenges: [...challenges.values()].map((each) => ({target: each.target,
           result: each.result || 'not_solved', links: each.links})),
@@ -205,8 +215,7 @@
       challenges.clear();
       open = null;
       challengeLine.textContent = '';
-      title.textContent = 'Lesson' + (steps[0] && steps[0].paragraphs[0]
-        ? ': ' + steps[0].paragraphs[0][0].words : '');
+      title.textContent = 'Lesson' + (titleLine() !== null ? ': ' + titleLine() : '');
       panel.hidden = false;
       body.classList.add('lesson-mode');
       render();
