@@ -8,13 +8,16 @@
 #include "playground_step.hpp"
 #include "terminal.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -145,14 +148,56 @@ std::optional<int> open_input(std::string_view argument, Input& input)
         path, input.name, [&path] { return std::freopen(path.c_str(), "rb", stdin) != nullptr; });
 }
 
-// Opens the lesson of --step FILE as bytes into `lesson`; standard input
-// stays where the learner types. Returns the usage error's exit status when
-// the lesson cannot be read.
-std::optional<int> open_lesson(const Input& input, std::filebuf& lesson)
+// The lesson's file, read as bytes through C's stdio, which tells a read
+// error from the end of the file: std::filebuf does not (libstdc++'s throws
+// from within the stream instead), and a lesson cut short must not pass for
+// a whole one.
+class LessonFile final : public std::streambuf {
+public:
+    // False, with errno set, when `path` cannot be opened.
+    bool open(const std::string& path)
+    {
+        file_.reset(std::fopen(path.c_str(), "rb"));
+        return file_ != nullptr;
+    }
+
+    // Whether reading stopped at an error rather than at the end.
+    [[nodiscard]] bool failed() const { return file_ != nullptr && std::ferror(file_.get()) != 0; }
+
+protected:
+    int_type underflow() override
+    {
+        // Nothing more once the file has ended or failed.
+        if (file_ == nullptr || std::feof(file_.get()) != 0 || std::ferror(file_.get()) != 0) {
+            return traits_type::eof();
+        }
+        const std::size_t read = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+        if (read == 0) {
+            return traits_type::eof();
+        }
+        setg(
+            buffer_.data(),
+            buffer_.data(),
+            std::next(buffer_.data(), static_cast<std::ptrdiff_t>(read)));
+        return traits_type::to_int_type(buffer_.front());
+    }
+
+private:
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Close> file_;
+    std::array<char, 4096> buffer_{};
+};
+
+// Opens the lesson of --step FILE into `lesson`; standard input stays where
+// the learner types. Returns the usage error's exit status when the lesson
+// cannot be read.
+std::optional<int> open_lesson(const Input& input, LessonFile& lesson)
 {
     terminal::read_standard_input_as_bytes();
     return open_file(input.lesson_file, playground::quoted(input.lesson_file, 200), [&] {
-        return lesson.open(input.lesson_file, std::ios::in | std::ios::binary) != nullptr;
+        return lesson.open(input.lesson_file);
     });
 }
 
@@ -443,7 +488,7 @@ bool wait_for_enter(
 // Runs the lesson of --step FILE, read from `file` line by line: the words
 // of its comment lines are shown as they are read, so none is kept, and at
 // a terminal each command waits for Enter.
-Outcome run_lesson(const Input& input, std::streambuf& file)
+Outcome run_lesson(const Input& input, LessonFile& file)
 {
     Runner runner(input, playground::Echo::on);
     if (input.interactive) {
@@ -495,8 +540,9 @@ Outcome run_lesson(const Input& input, std::streambuf& file)
         going = runner.show(step);
     }
     // At a terminal the learner goes on with commands of their own, to meet
-    // the lesson's last challenge, until the end of the input or quit.
-    if (going && input.interactive && runner.writable()) {
+    // the lesson's last challenge, until the end of the input or quit; not
+    // after a lesson that could not be read to its end.
+    if (going && input.interactive && runner.writable() && !file.failed()) {
         runner.session().set_echo(playground::Echo::off);
         std::cout << lesson_end << terminal::end_of_input_keys() << ')' << std::endl;
         while (runner.writable() && run_next_line(runner, typed, true)) {
@@ -609,7 +655,7 @@ int main(int argc, char* argv[])
             "); expected at most one file, or - for standard input");
     }
 
-    std::filebuf lesson;
+    LessonFile lesson;
     if (!input.lesson_file.empty()) {
         if (!files.empty()) {
             return usage_failure("a file beside --step FILE; expected --step FILE alone");
@@ -637,6 +683,11 @@ int main(int argc, char* argv[])
     }
     if (read_failed) {
         std::cerr << "list_playground: reading " << input.name << " failed" << std::endl;
+        return EXIT_FAILURE;
+    }
+    if (lesson.failed()) {
+        std::cerr << "list_playground: reading " << playground::quoted(input.lesson_file, 200)
+                  << " failed" << std::endl;
         return EXIT_FAILURE;
     }
     return outcome.any_rejected ? EXIT_FAILURE : EXIT_SUCCESS;

@@ -24,6 +24,8 @@
 #   stdout_full       standard output on /dev/full (Linux only)
 #   out_of_memory     an endless script under `ulimit -v` (Linux, no sanitizers)
 #   stdin_directory   standard input opened on a directory (POSIX shell only)
+#   lesson_read_error --step on a file whose reading fails (/proc/self/mem,
+#                     Linux only)
 #
 # The expected files hold LF line ends; with LINE_ENDING=CRLF (a Windows
 # program, whose standard output and error are text streams) the expected
@@ -133,6 +135,11 @@ elseif(CASE STREQUAL "out_of_memory")
     set(output_file /dev/null)
     set(check_output FALSE)
     set(expected_errors_pattern "^list_playground: line [0-9]+: out of memory; nothing changed\n$")
+    set(expected_status 1)
+elseif(CASE STREQUAL "lesson_read_error")
+    # Opened, but every read fails: the lesson must not pass for an empty one.
+    list(APPEND command --step /proc/self/mem)
+    set(expected_errors "list_playground: reading '/proc/self/mem' failed\n")
     set(expected_status 1)
 elseif(CASE STREQUAL "stdin_directory")
     set(command /bin/sh -c "exec \"$@\" < \"${CASES}\"" sh ${command})
