@@ -23,10 +23,10 @@ foreach(library IN LISTS libraries)
 endforeach()
 
 # The documentation under the package's name, with its copyright file (which
-# holds the licence, so LICENSE goes), its changelog, and the list's source
-# that the trace lines name.
+# holds the licence, so LICENSE goes), its changelog, the list's source that
+# the trace lines name, and the lessons for list_playground --step.
 file(MAKE_DIRECTORY "${doc}")
-foreach(file IN ITEMS README.md copyright linked_list.cpp linked_list.hpp)
+foreach(file IN ITEMS README.md copyright linked_list.cpp linked_list.hpp lessons)
     if(NOT EXISTS "${usr}/${CPACK_LINKED_LIST_DOCDIR}/${file}")
         message(FATAL_ERROR "the install tree has no ${CPACK_LINKED_LIST_DOCDIR}/${file}")
     endif()

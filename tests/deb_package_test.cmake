@@ -60,6 +60,7 @@ elseif(CASE STREQUAL "install")
             usr/share/doc/single-linked-list/README.md
             usr/share/doc/single-linked-list/linked_list.cpp
             usr/share/doc/single-linked-list/linked_list.hpp
+            usr/share/doc/single-linked-list/lessons/deleting-the-tail.txt
             usr/share/doc/single-linked-list/copyright
             usr/share/doc/single-linked-list/changelog.Debian.gz
             usr/share/lintian/overrides/single-linked-list)

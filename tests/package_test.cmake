@@ -34,7 +34,8 @@ set(expected_files
     share/doc/single_linked_list/README.md
     share/doc/single_linked_list/LICENSE
     share/doc/single_linked_list/linked_list.cpp
-    share/doc/single_linked_list/linked_list.hpp)
+    share/doc/single_linked_list/linked_list.hpp
+    share/doc/single_linked_list/lessons/deleting-the-tail.txt)
 if(MAN_PAGES)
     list(APPEND expected_files share/man/man1/single_linked_list.1 share/man/man1/list_playground.1)
 endif()
