@@ -215,7 +215,8 @@
       challenges.clear();
       open = null;
       challengeLine.textContent = '';
-      title.textContent = 'Lesson' + (titleLine() !== null ? ': ' + titleLine() : '');
+      const lessonTitle = titleLine();
+      title.textContent = 'Lesson' + (lessonTitle !== null ? ': ' + lessonTitle : '');
       panel.hidden = false;
       body.classList.add('lesson-mode');
       render();
